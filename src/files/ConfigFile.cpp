@@ -1,0 +1,135 @@
+#include "ConfigFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace ConfigFile {
+
+namespace {
+
+LoadResult failLoad(Status status, const QString &reason, qint64 length = -1)
+{
+    LoadResult r;
+    r.status = status;
+    r.reason = reason;
+    r.length = length;
+    return r;
+}
+
+SaveResult failSave(Status status, const QString &reason)
+{
+    SaveResult r;
+    r.status = status;
+    r.reason = reason;
+    return r;
+}
+
+QString lengthReason(qint64 length)
+{
+    return QStringLiteral("the file is %1 bytes long; a configuration file is exactly %2 bytes")
+        .arg(length)
+        .arg(ProgramImage::Size);
+}
+
+} // namespace
+
+bool hasConfigExtension(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const int dot = int(name.lastIndexOf(QLatin1Char('.')));
+    return dot >= 0 && name.mid(dot).toLower() == QLatin1String(Extension);
+}
+
+namespace {
+
+LoadResult readBytes(const QString &path, QByteArray &bytes)
+{
+    if (!hasConfigExtension(path))
+        return failLoad(Status::WrongExtension, QStringLiteral("the file name does not end in .kvr"));
+
+    const QFileInfo info(path);
+    if (!info.exists())
+        return failLoad(Status::CannotOpen, QStringLiteral("the file does not exist"));
+    if (info.isDir())
+        return failLoad(Status::CannotOpen, QStringLiteral("the path is a folder, not a file"));
+    if (!info.isFile())
+        return failLoad(Status::CannotOpen, QStringLiteral("the path is not a regular file"));
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failLoad(Status::CannotOpen, file.errorString());
+
+    // Read one byte more than a program: enough to tell a wrong length
+    // without reading a huge file whole.
+    bytes = file.read(ProgramImage::Size + 1);
+    if (file.error() != QFileDevice::NoError)
+        return failLoad(Status::ReadFailed, file.errorString());
+    qint64 length = bytes.size();
+    if (length > ProgramImage::Size)
+        length = qMax<qint64>(length, file.size());
+    if (length != ProgramImage::Size)
+        return failLoad(Status::WrongLength, lengthReason(length), length);
+
+    LoadResult r;
+    r.length = length;
+    return r;
+}
+
+} // namespace
+
+LoadResult load(const QString &path, ProgramImage &image)
+{
+    QByteArray bytes;
+    LoadResult r = readBytes(path, bytes);
+    if (!r.ok())
+        return r;
+    ProgramImage loaded;
+    loaded.assign(bytes);
+    r.dataError = loaded.checkRanges(&r.corrections);
+    image = loaded;
+    return r;
+}
+
+LoadResult loadUnchecked(const QString &path, ProgramImage &image)
+{
+    QByteArray bytes;
+    LoadResult r = readBytes(path, bytes);
+    if (r.ok())
+        image.assign(bytes);
+    return r;
+}
+
+SaveResult save(const QString &path, const ProgramImage &image)
+{
+    if (!hasConfigExtension(path))
+        return failSave(Status::WrongExtension, QStringLiteral("the file name does not end in .kvr"));
+    if (QFileInfo(path).isDir())
+        return failSave(Status::CannotOpen, QStringLiteral("the path is a folder, not a file"));
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return failSave(Status::CannotOpen, file.errorString());
+
+    const QByteArray bytes = image.toByteArray();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return failSave(Status::WriteFailed, file.errorString());
+    }
+    // QSaveFile::commit() does not report a failed final flush in Qt 6.4:
+    // flush here and check it before the file replaces the old one.
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return failSave(Status::WriteFailed, reason);
+    }
+    if (!file.commit())
+        return failSave(Status::WriteFailed, file.errorString());
+
+    const qint64 written = QFileInfo(path).size();
+    if (written != ProgramImage::Size)
+        return failSave(Status::LengthAfterSave, lengthReason(written));
+    return {};
+}
+
+} // namespace ConfigFile

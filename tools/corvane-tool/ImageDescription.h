@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+class ProgramImage;
+
+// A readable description of every field of a program: a tree whose leaves
+// hold the stored code and its meaning. Printed as indented text or as JSON.
+struct DescriptionNode {
+    enum Kind { Object, Array, Leaf };
+    Kind kind = Leaf;
+    QString key;
+    QJsonValue code;      // leaves: the stored value (number, list of numbers or text)
+    QString text;         // leaves: what it means
+    QList<DescriptionNode> children;
+};
+
+DescriptionNode describeImage(const ProgramImage &image);
+QString descriptionText(const DescriptionNode &root);
+QJsonValue descriptionJson(const DescriptionNode &node);
