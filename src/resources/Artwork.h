@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QImage>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+// The program's pictures, drawn in code so that they scale with the dialog
+// font and need no image files. Every function returns a new picture of the
+// requested size.
+namespace Artwork {
+
+enum class CellFunction { Crossover, Peq, Limiter, Delay, Gain };
+
+// Caption printed on a function cell: "HPF LPF", "PEQ", "Limiter", "Delay", "Gain".
+QString cellCaption(CellFunction function);
+
+// A function cell of the channel matrix: grey and raised when not selected,
+// yellow and lit when selected.
+QPixmap functionCell(CellFunction function, bool selected, QSize size);
+
+// A mute cell: grey "Mute" (sounding) or red "MUTE" (muted).
+QPixmap muteCell(bool muted, QSize size);
+
+// A link-group status letter A .. F: dark, or red while in the shown group.
+QPixmap statusLetter(int output, bool red, QSize size);
+
+// An over-level lamp above the meters: dark, or lit red.
+QPixmap lamp(bool red, QSize size);
+
+// Legend of the graph: the letters A .. F, each in the colour of its
+// output's curves (six colours, A first).
+QPixmap graphLegend(QSize size, const QList<QColor> &colours);
+
+// Background of the "System Block": the channel strips the matrix sits on.
+// The routing area (65 x 171 pixels at (199, 20)) is a flat field of
+// routingFieldColour() that the routing redraw restores before drawing.
+QImage systemBlockBackground(QSize size);
+QColor routingFieldColour();
+
+// Thin separator line between two output rows.
+QPixmap separatorLine(QSize size);
+
+// The program's icon (also the device icon of the device list).
+QPixmap programIcon(int size);
+QPixmap deviceIcon(int size);
+
+// The picture of the full-screen backdrop (476 x 287).
+QImage backdropPicture();
+
+// The picture of the exit question (an open door).
+QPixmap exitDoor(QSize size);
+
+} // namespace Artwork
