@@ -1,0 +1,34 @@
+#include "DialogUnits.h"
+
+#include <QFontMetricsF>
+
+DialogUnits::DialogUnits(const QFont &font)
+{
+    const QFontMetricsF m(font);
+    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    m_baseX = qMax(1, qRound(m.horizontalAdvance(letters) / letters.size()));
+    m_baseY = qMax(1, qRound(m.height()));
+}
+
+QFont DialogUnits::dialogFont()
+{
+    // The layouts were drawn for an 8-point sans-serif dialog font whose
+    // characters are 6 pixels wide and 11 pixels high: DejaVu Sans at 10
+    // pixels has exactly those measures and comes with every desktop.
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(10);
+    return f;
+}
+
+const DialogUnits &DialogUnits::standard()
+{
+    static const DialogUnits units(dialogFont());
+    return units;
+}
+
+int DialogUnits::scale(int units, int base, int divisor)
+{
+    // rounded like the platform's multiply-then-divide
+    const int product = units * base;
+    return product >= 0 ? (product + divisor / 2) / divisor : -((-product + divisor / 2) / divisor);
+}
