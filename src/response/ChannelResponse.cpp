@@ -1,0 +1,91 @@
+#include "ChannelResponse.h"
+
+#include "CrossoverResponse.h"
+#include "FilterResponse.h"
+
+#include <algorithm>
+
+namespace Response {
+
+int outputOf(int output)
+{
+    return std::clamp(output, 0, ProgramImage::OutputCount - 1);
+}
+
+int inputOf(int input)
+{
+    return std::clamp(input, 0, ProgramImage::InputCount - 1);
+}
+
+bool crossoverOff(const ProgramImage &image, int output)
+{
+    const int o = outputOf(output);
+    return highPassIndexOf(image.hpFreqIndex(o)) == HighPassOffIndex
+        && lowPassIndexOf(image.lpFreqIndex(o)) == LowPassOffIndex;
+}
+
+ResponseCurve crossoverCurve(const ProgramImage &image, int output)
+{
+    const int o = outputOf(output);
+    const bool highPassOn = highPassIndexOf(image.hpFreqIndex(o)) != HighPassOffIndex;
+    const bool lowPassOn = lowPassIndexOf(image.lpFreqIndex(o)) != LowPassOffIndex;
+
+    ResponseCurve curve;
+    if (!highPassOn && !lowPassOn)
+        return curve;
+    for (int i = 0; i < PointCount; ++i) {
+        double v = 0.0;
+        if (highPassOn && lowPassOn)
+            v = highPassDb(image.hpType(o), image.hpFreqIndex(o), i) + lowPassDb(image.lpType(o), image.lpFreqIndex(o), i);
+        else if (highPassOn)
+            v = highPassDb(image.hpType(o), image.hpFreqIndex(o), i);
+        else
+            v = lowPassDb(image.lpType(o), image.lpFreqIndex(o), i);
+        curve.set(i, v);
+    }
+    return curve;
+}
+
+ResponseCurve outputTotal(const ProgramImage &image, const BandActiveFlags &flags, int output,
+                          const CrossoverResponse &crossover)
+{
+    const int o = outputOf(output);
+    const bool addCrossover = !crossoverOff(image, o);
+    std::array<PeqBand, ProgramImage::OutputBandCount> bands;
+    for (int b = 0; b < ProgramImage::OutputBandCount; ++b)
+        bands[size_t(b)] = image.outputBand(o, b);
+    const auto &active = flags.output[size_t(o)];
+
+    ResponseCurve total;
+    for (int i = 0; i < PointCount; ++i) {
+        double t = 0.0;
+        for (int b = 0; b < ProgramImage::OutputBandCount; ++b)
+            t += active[size_t(b)] != 0 ? bandDb(bands[size_t(b)], i) : 0.0;
+        if (addCrossover)
+            t += crossover.value(o, i);
+        total.set(i, t);
+    }
+    return total;
+}
+
+ResponseCurve inputTotal(const ProgramImage &image, const BandActiveFlags &flags, int input)
+{
+    const int n = inputOf(input);
+    ResponseCurve total;
+    if (!peqOnOf(image.peqOn(n)))
+        return total;
+    std::array<PeqBand, ProgramImage::InputBandCount> bands;
+    for (int b = 0; b < ProgramImage::InputBandCount; ++b)
+        bands[size_t(b)] = image.inputBand(n, b);
+    const auto &active = flags.input[size_t(n)];
+
+    for (int i = 0; i < PointCount; ++i) {
+        double t = 0.0;
+        for (int b = 0; b < ProgramImage::InputBandCount; ++b)
+            t += active[size_t(b)] != 0 ? bandDb(bands[size_t(b)], i) : 0.0;
+        total.set(i, t);
+    }
+    return total;
+}
+
+} // namespace Response
