@@ -4,6 +4,7 @@
 #include "FilterResponse.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace Response {
 
@@ -51,16 +52,15 @@ ResponseCurve outputTotal(const ProgramImage &image, const BandActiveFlags &flag
 {
     const int o = outputOf(output);
     const bool addCrossover = !crossoverOff(image, o);
-    std::array<PeqBand, ProgramImage::OutputBandCount> bands;
-    for (int b = 0; b < ProgramImage::OutputBandCount; ++b)
-        bands[size_t(b)] = image.outputBand(o, b);
+    const BandEvaluator bands[ProgramImage::OutputBandCount] = {
+        BandEvaluator(image.outputBand(o, 0)), BandEvaluator(image.outputBand(o, 1)), BandEvaluator(image.outputBand(o, 2))};
     const auto &active = flags.output[size_t(o)];
 
     ResponseCurve total;
     for (int i = 0; i < PointCount; ++i) {
         double t = 0.0;
         for (int b = 0; b < ProgramImage::OutputBandCount; ++b)
-            t += active[size_t(b)] != 0 ? bandDb(bands[size_t(b)], i) : 0.0;
+            t += active[size_t(b)] != 0 ? bands[b].at(i) : 0.0;
         if (addCrossover)
             t += crossover.value(o, i);
         total.set(i, t);
@@ -74,15 +74,16 @@ ResponseCurve inputTotal(const ProgramImage &image, const BandActiveFlags &flags
     ResponseCurve total;
     if (!peqOnOf(image.peqOn(n)))
         return total;
-    std::array<PeqBand, ProgramImage::InputBandCount> bands;
+    std::vector<BandEvaluator> bands;
+    bands.reserve(ProgramImage::InputBandCount);
     for (int b = 0; b < ProgramImage::InputBandCount; ++b)
-        bands[size_t(b)] = image.inputBand(n, b);
+        bands.emplace_back(image.inputBand(n, b));
     const auto &active = flags.input[size_t(n)];
 
     for (int i = 0; i < PointCount; ++i) {
         double t = 0.0;
         for (int b = 0; b < ProgramImage::InputBandCount; ++b)
-            t += active[size_t(b)] != 0 ? bandDb(bands[size_t(b)], i) : 0.0;
+            t += active[size_t(b)] != 0 ? bands[size_t(b)].at(i) : 0.0;
         total.set(i, t);
     }
     return total;

@@ -123,20 +123,32 @@ double lowPassDb(int storedType, int storedIndex, int point)
     return crossoverFilterDb(filterTypeOf(storedType), plotFrequency(point) / plotFrequency(index));
 }
 
-double bandDb(const PeqBand &stored, int point)
+BandEvaluator::BandEvaluator(const PeqBand &stored)
+    : m_band(checkedBand(stored))
 {
-    const PeqBand band = checkedBand(stored);
-    if (band.type == None || point < 0 || point >= PointCount)
+    if (m_band.type == None)
+        return;
+    const double gainDb = 0.5 * m_band.levelIndex - 12.0;
+    m_a = std::pow(10.0, gainDb / 40.0);
+    m_q = Tables::qValue(m_band.qIndex);
+    m_centre = plotFrequency(bandStep(m_band));
+    // The shelves' 2A, computed as (sqrt(2) x sqrt(A))^2.
+    const double root = std::sqrt(2.0) * std::sqrt(m_a);
+    m_twoA = root * root;
+}
+
+double BandEvaluator::at(int point) const
+{
+    if (m_band.type == None || point < 0 || point >= PointCount)
         return 0.0;
 
-    const double gainDb = 0.5 * band.levelIndex - 12.0;
-    const double a = std::pow(10.0, gainDb / 40.0);
-    const double q = Tables::qValue(band.qIndex);
-    const double w = plotFrequency(point) / plotFrequency(bandStep(band));
+    const double a = m_a;
+    const double q = m_q;
+    const double w = plotFrequency(point) / m_centre;
     const double w2 = w * w;
     const double oneMinusW2 = 1.0 - w2;
 
-    switch (band.type) {
+    switch (m_band.type) {
     case Peaking: {
         const double n = oneMinusW2 * oneMinusW2 + (a * w / q) * (a * w / q);
         const double d = oneMinusW2 * oneMinusW2 + (w / (a * q)) * (w / (a * q));
@@ -148,19 +160,15 @@ double bandDb(const PeqBand &stored, int point)
         return toDb(std::sqrt(n / d));
     }
     case HiShelf: {
-        const double root = std::sqrt(2.0) * std::sqrt(a);
-        const double twoA = root * root;
         const double a2 = a * a;
-        const double n = (a - a2 * w2) * (a - a2 * w2) + twoA * a2 * w2;
-        const double d = (a - w2) * (a - w2) + twoA * w2;
+        const double n = (a - a2 * w2) * (a - a2 * w2) + m_twoA * a2 * w2;
+        const double d = (a - w2) * (a - w2) + m_twoA * w2;
         return toDb(std::sqrt(n / d));
     }
     case LoShelf: {
-        const double root = std::sqrt(2.0) * std::sqrt(a);
-        const double twoA = root * root;
         const double a2 = a * a;
-        const double n = (a2 - a * w2) * (a2 - a * w2) + twoA * a2 * w2;
-        const double d = (1.0 - a * w2) * (1.0 - a * w2) + twoA * w2;
+        const double n = (a2 - a * w2) * (a2 - a * w2) + m_twoA * a2 * w2;
+        const double d = (1.0 - a * w2) * (1.0 - a * w2) + m_twoA * w2;
         return toDb(std::sqrt(n / d));
     }
     case Notch: {
@@ -173,11 +181,17 @@ double bandDb(const PeqBand &stored, int point)
     }
 }
 
+double bandDb(const PeqBand &band, int point)
+{
+    return BandEvaluator(band).at(point);
+}
+
 ResponseCurve bandResponse(const PeqBand &band)
 {
+    const BandEvaluator evaluator(band);
     ResponseCurve curve;
     for (int i = 0; i < PointCount; ++i)
-        curve.set(i, bandDb(band, i));
+        curve.set(i, evaluator.at(i));
     return curve;
 }
 

@@ -45,6 +45,21 @@ double lowPassDb(int storedType, int storedIndex, int point);
 // The value of one equaliser band at point i, and its whole curve. A band of
 // type None is 0 dB everywhere whatever its other fields.
 double bandDb(const PeqBand &band, int point);
+
+// The same for many points of one band: the band's gain, Q and centre are
+// worked out once. at(i) equals bandDb(band, i).
+class BandEvaluator {
+public:
+    explicit BandEvaluator(const PeqBand &band);
+    double at(int point) const;
+
+private:
+    PeqBand m_band;
+    double m_a = 1.0;      // 10^(G / 40)
+    double m_q = 1.0;
+    double m_centre = 1.0; // Hz
+    double m_twoA = 2.0;
+};
 ResponseCurve bandResponse(const PeqBand &band);
 
 // Column of a band's frequency marker: its step's column, or -5 (outside the
