@@ -2,7 +2,6 @@
 
 #include "ChannelResponse.h"
 
-#include <algorithm>
 
 ResponseCurve CrossoverResponse::update(const ProgramImage &image, int output)
 {
