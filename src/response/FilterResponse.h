@@ -17,8 +17,8 @@
 // as 0, and `peqOn` beyond 1 as off.
 namespace Response {
 
-constexpr int HighPassOffIndex = 0;
-constexpr int LowPassOffIndex = 122;
+constexpr int HighPassOffIndex = HighPassOff;  // 0
+constexpr int LowPassOffIndex = LowPassOff;    // 122
 constexpr int LastFrequencyStep = 121;
 
 enum BandType { None = 0, Peaking = 1, Bandpass = 2, HiShelf = 3, LoShelf = 4, Notch = 5 };
