@@ -1,13 +1,282 @@
 #include "ToolCommands.h"
 
-int cmdResponse(const QStringList &, ToolIo io)
+#include "model/BandActiveFlags.h"
+#include "model/ProgramImage.h"
+#include "response/ChannelResponse.h"
+#include "response/CrossoverResponse.h"
+#include "response/FilterResponse.h"
+#include "response/ResponseGraph.h"
+
+#include <QImageWriter>
+#include <QSaveFile>
+
+#include <optional>
+
+namespace {
+
+// The channel a command works on.
+struct Channel {
+    bool isOutput = true;
+    int index = 0; // output 0 .. 5 or input 0 .. 1
+};
+
+// Options shared by `response` and `graph`; each command says which it takes.
+struct Options {
+    QString file;
+    QString output;
+    QString input;
+    QString curve;
+    QString curveBand;
+    QString view;
+    QString band;
+    QString png;
+};
+
+// Reads the arguments. `valued` lists the options the command takes;
+// --curve takes one word, or "band" and a number.
+bool parseOptions(const char *command, const QStringList &args, const QStringList &valued, Options &o, ToolIo io)
 {
-    io.err << "response: not available in this build\n";
-    return Exit::Usage;
+    auto fail = [&](const QString &why) {
+        io.err << command << ": " << why << "\n";
+        return false;
+    };
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (!a.startsWith(QLatin1String("--"))) {
+            if (!o.file.isEmpty())
+                return fail(QStringLiteral("give one file name (found \"%1\" and \"%2\")").arg(o.file, a));
+            o.file = a;
+            continue;
+        }
+        if (!valued.contains(a))
+            return fail(QStringLiteral("unknown option %1").arg(a));
+        if (i + 1 >= args.size())
+            return fail(QStringLiteral("%1 needs a value").arg(a));
+        const QString value = args[++i];
+        QString *target = a == QLatin1String("--output") ? &o.output
+                        : a == QLatin1String("--input")  ? &o.input
+                        : a == QLatin1String("--curve")  ? &o.curve
+                        : a == QLatin1String("--view")   ? &o.view
+                        : a == QLatin1String("--band")   ? &o.band
+                                                         : &o.png;
+        if (!target->isEmpty())
+            return fail(QStringLiteral("%1 given twice").arg(a));
+        *target = value;
+        if (a == QLatin1String("--curve") && value == QLatin1String("band")) {
+            if (i + 1 >= args.size())
+                return fail(QStringLiteral("--curve band needs a band number"));
+            o.curveBand = args[++i];
+        }
+    }
+    if (o.file.isEmpty())
+        return fail(QStringLiteral("give a configuration file (FILE.kvr)"));
+    if (o.output.isEmpty() == o.input.isEmpty())
+        return fail(QStringLiteral("give either --output A..F or --input 1|2"));
+    return true;
 }
 
-int cmdGraph(const QStringList &, ToolIo io)
+std::optional<Channel> parseChannel(const char *command, const Options &o, ToolIo io)
 {
-    io.err << "graph: not available in this build\n";
-    return Exit::Usage;
+    if (!o.output.isEmpty()) {
+        const QString letter = o.output.toUpper();
+        if (letter.size() == 1 && letter[0] >= QLatin1Char('A') && letter[0] <= QLatin1Char('F'))
+            return Channel{true, letter[0].unicode() - 'A'};
+        io.err << command << ": --output takes a letter A .. F, not \"" << o.output << "\"\n";
+        return std::nullopt;
+    }
+    if (o.input == QLatin1String("1") || o.input == QLatin1String("2"))
+        return Channel{false, o.input.toInt() - 1};
+    io.err << command << ": --input takes 1 or 2, not \"" << o.input << "\"\n";
+    return std::nullopt;
+}
+
+// Band number counted from 1, returned counted from 0.
+std::optional<int> parseBand(const char *command, const QString &text, const Channel &channel, ToolIo io)
+{
+    const int count = channel.isOutput ? ProgramImage::OutputBandCount : ProgramImage::InputBandCount;
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n < 1 || n > count) {
+        io.err << command << ": band numbers of " << (channel.isOutput ? "an output" : "an input") << " are 1 .. "
+               << count << ", not \"" << text << "\"\n";
+        return std::nullopt;
+    }
+    return n - 1;
+}
+
+// The output whose values the main window shows for an output cell: the
+// lead output (the first member, A before F) of the output's link group.
+int leadOutput(const ProgramImage &image, int output)
+{
+    const int mask = image.linkMask(output);
+    for (int x = 0; x < ProgramImage::OutputCount; ++x)
+        if (mask & ownLinkBit(x))
+            return x;
+    return 0;
+}
+
+// Loads the file and builds the selection as the main window would have it.
+bool loadChannel(const char *command, const QString &file, const Channel &channel, ProgramImage &image,
+                 GraphSelection &selection, ToolIo io)
+{
+    bool dataError = false;
+    if (!loadForTool(file, image, io, &dataError))
+        return false;
+    if (dataError)
+        io.err << file << ": fields out of range were reset (\"corvane-tool check\" lists them)\n";
+    if (channel.isOutput) {
+        selection.pickedOutput = channel.index;
+        selection.selectedOutput = leadOutput(image, channel.index);
+        if (selection.selectedOutput != channel.index)
+            io.err << command << ": output " << outputLetter(channel.index) << " is linked; its lead output "
+                   << outputLetter(selection.selectedOutput) << " sets its response\n";
+    } else {
+        selection.selectedInput = channel.index;
+    }
+    return true;
+}
+
+// Four decimals, never "-0.0000".
+QString dbText(double db)
+{
+    QString text = QString::number(db, 'f', 4);
+    if (text == QLatin1String("-0.0000"))
+        text.remove(0, 1);
+    return text;
+}
+
+} // namespace
+
+int cmdResponse(const QStringList &args, ToolIo io)
+{
+    Options o;
+    if (!parseOptions("response", args, {QStringLiteral("--output"), QStringLiteral("--input"), QStringLiteral("--curve")},
+                      o, io))
+        return Exit::BadArguments;
+    const std::optional<Channel> channel = parseChannel("response", o, io);
+    if (!channel)
+        return Exit::BadArguments;
+
+    const QString curveName = o.curve.isEmpty() ? QStringLiteral("total") : o.curve;
+    std::optional<int> band;
+    if (curveName == QLatin1String("band")) {
+        band = parseBand("response", o.curveBand, *channel, io);
+        if (!band)
+            return Exit::BadArguments;
+    } else if (curveName == QLatin1String("crossover")) {
+        if (!channel->isOutput) {
+            io.err << "response: --curve crossover is for outputs only\n";
+            return Exit::BadArguments;
+        }
+    } else if (curveName != QLatin1String("total")) {
+        io.err << "response: --curve takes total, crossover or band N, not \"" << curveName << "\"\n";
+        return Exit::BadArguments;
+    }
+
+    ProgramImage image;
+    GraphSelection selection;
+    if (!loadChannel("response", o.file, *channel, image, selection, io))
+        return Exit::Usage;
+    const BandActiveFlags flags = BandActiveFlags::fromImage(image);
+
+    ResponseCurve curve;
+    if (band) {
+        curve = Response::bandResponse(channel->isOutput ? image.outputBand(selection.selectedOutput, *band)
+                                                         : image.inputBand(selection.selectedInput, *band));
+    } else if (channel->isOutput) {
+        // As the graph's refresh does: the crossover row first, then the total.
+        CrossoverResponse crossover;
+        const ResponseCurve pair = crossover.update(image, selection.selectedOutput);
+        curve = curveName == QLatin1String("crossover")
+                  ? pair
+                  : Response::outputTotal(image, flags, selection.selectedOutput, crossover);
+    } else {
+        curve = Response::inputTotal(image, flags, selection.selectedInput);
+    }
+
+    io.out << "point,frequency_hz,db,row\n";
+    for (int i = 0; i < Response::PointCount; ++i)
+        io.out << i << ',' << QString::number(Response::axisFrequency(i), 'g', 10) << ','
+               << dbText(curve.db[size_t(i)]) << ',' << curve.rows[size_t(i)] << '\n';
+    return Exit::Ok;
+}
+
+int cmdGraph(const QStringList &args, ToolIo io)
+{
+    Options o;
+    if (!parseOptions("graph", args,
+                      {QStringLiteral("--output"), QStringLiteral("--input"), QStringLiteral("--view"),
+                       QStringLiteral("--band"), QStringLiteral("--png")},
+                      o, io))
+        return Exit::BadArguments;
+    const std::optional<Channel> channel = parseChannel("graph", o, io);
+    if (!channel)
+        return Exit::BadArguments;
+    if (o.png.isEmpty()) {
+        io.err << "graph: give --png OUT.png\n";
+        return Exit::BadArguments;
+    }
+
+    const QString view = !o.view.isEmpty() ? o.view
+                       : channel->isOutput ? QStringLiteral("crossover")
+                                           : QStringLiteral("peq");
+    if (view != QLatin1String("crossover") && view != QLatin1String("peq") && view != QLatin1String("gain")) {
+        io.err << "graph: --view takes crossover, peq or gain, not \"" << view << "\"\n";
+        return Exit::BadArguments;
+    }
+    if (view == QLatin1String("crossover") && !channel->isOutput) {
+        io.err << "graph: --view crossover is for outputs only\n";
+        return Exit::BadArguments;
+    }
+    if (view == QLatin1String("gain") && channel->isOutput) {
+        io.err << "graph: --view gain is for inputs only\n";
+        return Exit::BadArguments;
+    }
+    int highlighted = -1; // none
+    if (!o.band.isEmpty()) {
+        if (view != QLatin1String("peq")) {
+            io.err << "graph: --band goes with --view peq\n";
+            return Exit::BadArguments;
+        }
+        const std::optional<int> band = parseBand("graph", o.band, *channel, io);
+        if (!band)
+            return Exit::BadArguments;
+        highlighted = *band;
+    }
+
+    ProgramImage image;
+    GraphSelection selection;
+    if (!loadChannel("graph", o.file, *channel, image, selection, io))
+        return Exit::Usage;
+    const BandActiveFlags flags = BandActiveFlags::fromImage(image);
+
+    ResponseGraph graph;
+    if (view == QLatin1String("crossover")) {
+        graph.crossoverView(image, selection, ResponseGraph::CrossoverDraw::Draw);
+    } else if (view == QLatin1String("gain")) {
+        graph.inputGainView(image, selection);
+    } else if (channel->isOutput) {
+        graph.crossoverView(image, selection, ResponseGraph::CrossoverDraw::RecomputeOnly);
+        graph.outputView(image, flags, selection, highlighted);
+    } else {
+        graph.inputView(image, flags, selection, highlighted);
+    }
+
+    // Written beside the target and moved over it only when complete.
+    QSaveFile file(o.png);
+    QImageWriter writer(&file, "png");
+    if (!file.open(QIODevice::WriteOnly)) {
+        io.err << o.png << ": cannot be written: " << file.errorString() << "\n";
+        return Exit::Usage;
+    }
+    if (!writer.write(graph.image())) {
+        io.err << o.png << ": cannot be written: " << writer.errorString() << "\n";
+        file.cancelWriting();
+        return Exit::Usage;
+    }
+    if (!file.commit()) {
+        io.err << o.png << ": cannot be written: " << file.errorString() << "\n";
+        return Exit::Usage;
+    }
+    return Exit::Ok;
 }

@@ -1,0 +1,93 @@
+// Times the graph views against the bare background restore that every view
+// starts with. Prints the time per view and the ratio; asserts nothing.
+
+#include "response/ChannelResponse.h"
+#include "response/FilterResponse.h"
+#include "response/ResponseGraph.h"
+
+#include "model/BandActiveFlags.h"
+#include "model/ProgramImage.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// Busy program: eleven active bands on IN-1, three bands and a crossover
+// pair on output B.
+ProgramImage busyImage()
+{
+    ProgramImage image;
+    image.setPeqOn(0, 1);
+    for (int b = 0; b < ProgramImage::InputBandCount; ++b)
+        image.setInputBand(0, b, PeqBand{quint8(1 + b % 5), quint8(8 + 10 * b), quint8(4 * b + 2), quint8(6 * b)});
+    image.setHpType(1, 7);
+    image.setHpFreqIndex(1, 25);
+    image.setLpType(1, 9);
+    image.setLpFreqIndex(1, 95);
+    image.setOutputBand(1, 0, PeqBand{quint8(Response::Peaking), 40, 40, 20});
+    image.setOutputBand(1, 1, PeqBand{quint8(Response::Notch), 69, 24, 45});
+    image.setOutputBand(1, 2, PeqBand{quint8(Response::HiShelf), 100, 10, 0});
+    return image;
+}
+
+// Nanoseconds per call, best of five runs of `iterations` calls.
+double timePerCall(int iterations, const std::function<void()> &call)
+{
+    for (int i = 0; i < iterations / 10 + 1; ++i)
+        call();
+    double best = 0.0;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < iterations; ++i)
+            call();
+        const double perCall = double(timer.nsecsElapsed()) / iterations;
+        if (run == 0 || perCall < best)
+            best = perCall;
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    const int iterations = argc > 1 ? QByteArray(argv[1]).toInt() : 2000;
+    const ProgramImage image = busyImage();
+    const BandActiveFlags flags = BandActiveFlags::fromImage(image);
+    ResponseGraph graph;
+    volatile double sink = 0.0;
+
+    const double background = timePerCall(iterations * 10, [&] { graph.showBackground(); });
+    const double inputView = timePerCall(iterations, [&] { graph.inputView(image, flags, GraphSelection{0, 0, 0}, 5); });
+    const double inputTotalOnly = timePerCall(iterations, [&] {
+        sink = sink + Response::inputTotal(image, flags, 0).db[60];
+    });
+    const double outputRefresh = timePerCall(iterations, [&] {
+        graph.refresh(GraphPage::OutputPeq, image, flags, GraphSelection{1, 1, 0}, GraphHighlight{0, 1});
+    });
+    const double crossoverView = timePerCall(iterations, [&] {
+        graph.crossoverView(image, GraphSelection{1, 1, 0}, ResponseGraph::CrossoverDraw::Draw);
+    });
+    const double gainView = timePerCall(iterations, [&] { graph.inputGainView(image, GraphSelection{}); });
+
+    auto line = [&](const char *what, double ns) {
+        std::printf("%-58s %9.1f us  %6.1f x background\n", what, ns / 1000.0, ns / background);
+    };
+    std::printf("graph views, best of 5 runs of %d iterations (background: %d)\n", iterations, iterations * 10);
+    line("background restore alone (580 x 224 copy)", background);
+    line("input view: 11 bands + total, computed and drawn", inputView);
+    line("  of which the input total computation alone", inputTotalOnly);
+    line("output view as refreshed: crossover row, 3 bands + total", outputRefresh);
+    line("crossover view (curve and markers)", crossoverView);
+    line("input gain view", gainView);
+    return sink == 12345.678 ? 1 : 0;
+}
