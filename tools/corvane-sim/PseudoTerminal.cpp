@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -61,6 +62,14 @@ bool PseudoTerminal::open(QString *error)
     if (flags < 0 || ::fcntl(m_master, F_SETFL, flags | O_NONBLOCK) != 0)
         return fail(systemError("fcntl"));
     return true;
+}
+
+int PseudoTerminal::unreadBySlave() const
+{
+    int count = 0;
+    if (m_slave < 0 || ::ioctl(m_slave, TIOCINQ, &count) != 0)
+        return 0;
+    return count;
 }
 
 void PseudoTerminal::close()

@@ -237,6 +237,7 @@ bool SimulatorHost::openLine(QString *error, Callbacks &cb)
     m_queue.clear();
     m_writeBlocked = false;
     m_terminalTrouble = false;
+    m_hangUpAtMs = m_hangUpLatestMs = -1;
     m_comeBackAtMs = -1;
     cb.paths.append(m_pty.slavePath());
     return true;
@@ -249,6 +250,7 @@ void SimulatorHost::closeLine(qint64 now, bool byFault, Callbacks &cb)
     m_pty.close();
     m_queue.clear();
     m_writeBlocked = false;
+    m_hangUpAtMs = m_hangUpLatestMs = -1;
     ++m_hangUps;
     note(QStringLiteral("terminal closed, as a pulled cable%1").arg(byFault ? QStringLiteral(" (hang-up fault)") : QString()),
          cb);
@@ -310,7 +312,7 @@ void SimulatorHost::readInput(qint64 now, Callbacks &cb)
 
 void SimulatorHost::writeOutput(qint64 now, Callbacks &cb)
 {
-    while (m_pty.isOpen() && !m_writeBlocked) {
+    while (m_pty.isOpen() && !m_writeBlocked && m_hangUpAtMs < 0) {
         const QByteArray chunk = m_queue.ready(now);
         if (chunk.isEmpty())
             return;
@@ -331,7 +333,9 @@ void SimulatorHost::writeOutput(qint64 now, Callbacks &cb)
         for (const WireQueue::Item &item : m_queue.written(n, now)) {
             cb.log.append({QDateTime::currentDateTime(), LogEntry{LogEntry::Sent, item.bytes, {}}});
             if (item.hangUpAfter) {
-                closeLine(now, true, cb);
+                m_hangUpAtMs = now + HangUpDelayMs;
+                m_hangUpLatestMs = now + HangUpLatestMs;
+                m_queue.clear();
                 return;
             }
         }
@@ -356,7 +360,14 @@ void SimulatorHost::run()
                 note(QStringLiteral("the terminal could not come back: %1").arg(error), cb);
             m_comeBackAtMs = -1;
         }
-        queueAnswers(m_device.idle(now), now, cb);
+        if (m_hangUpAtMs >= 0 && now >= m_hangUpAtMs) {
+            if (m_pty.unreadBySlave() > 0 && now < m_hangUpLatestMs)
+                m_hangUpAtMs = now + 10;
+            else
+                closeLine(now, true, cb);
+        }
+        if (m_hangUpAtMs < 0)
+            queueAnswers(m_device.idle(now), now, cb);
         writeOutput(now, cb);
         if (m_device.takeStateChanged() && !m_options.statePath.isEmpty() && m_saveAtMs < 0)
             m_saveAtMs = now + m_options.saveDelayMs;
@@ -382,12 +393,14 @@ void SimulatorHost::run()
             consider(m_queue.nextMs(now));
         consider(m_saveAtMs);
         consider(m_comeBackAtMs);
+        consider(m_hangUpAtMs);
         const int timeout = wakeAt < 0 ? 1000 : int(std::clamp<qint64>(wakeAt - now, 1, 1000));
 
         pollfd fds[2] = {{m_wakeRead, POLLIN, 0}, {-1, 0, 0}};
         if (m_pty.isOpen()) {
             fds[1].fd = m_pty.masterFd();
-            fds[1].events = short(POLLIN | (m_writeBlocked ? POLLOUT : 0));
+            // Nothing more is taken in once the cable is about to be pulled.
+            fds[1].events = short((m_hangUpAtMs < 0 ? POLLIN : 0) | (m_writeBlocked ? POLLOUT : 0));
         }
         lock.unlock();
         deliver(cb);

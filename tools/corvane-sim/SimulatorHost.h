@@ -42,6 +42,11 @@ public:
     using PathListener = std::function<void(const QString &terminalPath)>;
 
     static constexpr qsizetype MaxPendingBytes = 64 * 1024;
+    // The hang-up fault pulls the cable once the last answer has reached the
+    // program: this long after it went out, or up to HangUpLatestMs while
+    // the program has not read it yet.
+    static constexpr int HangUpDelayMs = 50;
+    static constexpr int HangUpLatestMs = 500;
 
     explicit SimulatorHost(const HostOptions &options = HostOptions());
     ~SimulatorHost();
@@ -126,6 +131,8 @@ private:
     bool m_requestOk = false;
     QString m_requestError;
     qint64 m_comeBackAtMs = -1;
+    qint64 m_hangUpAtMs = -1;        // the hang-up fault closes the line then ...
+    qint64 m_hangUpLatestMs = -1;    // ... or, if the answer is still unread, then at the latest
     qint64 m_saveAtMs = -1;
     int m_hangUps = 0;
     int m_wakeRead = -1;
