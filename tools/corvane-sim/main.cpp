@@ -188,9 +188,7 @@ int main(int argc, char **argv)
         print(QStringLiteral("corvane-sim: cannot start: ") + error, stderr);
         return 1;
     }
-    print(QStringLiteral("device %1 on %2").arg(options.deviceId, 2, 10, QLatin1Char('0')).arg(host.slavePath()));
-    if (!options.linkPath.isEmpty())
-        print(QStringLiteral("link %1 -> %2").arg(host.linkPath(), host.slavePath()));
+    // Everything is in place before the first line says where the device is.
     if (!portName.isEmpty()) {
         std::lock_guard<std::mutex> lock(pinMutex);
         if (!pin.pin(portName, host.portPath(), &error)) {
@@ -198,8 +196,12 @@ int main(int argc, char **argv)
             host.stop();
             return 1;
         }
-        print(QStringLiteral("%1 = %2 in %3").arg(pin.key(), host.portPath(), pin.settingsFile()));
     }
+    print(QStringLiteral("device %1 on %2").arg(options.deviceId, 2, 10, QLatin1Char('0')).arg(host.slavePath()));
+    if (!options.linkPath.isEmpty())
+        print(QStringLiteral("link %1 -> %2").arg(host.linkPath(), host.slavePath()));
+    if (!portName.isEmpty())
+        print(QStringLiteral("%1 = %2 in %3").arg(pin.key(), host.portPath(), pin.settingsFile()));
     if (faults.any())
         print(QStringLiteral("faults: ") + faults.describe());
     if (!options.pacing)
