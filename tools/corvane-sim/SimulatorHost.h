@@ -53,7 +53,8 @@ public:
     SimulatorHost(const SimulatorHost &) = delete;
     SimulatorHost &operator=(const SimulatorHost &) = delete;
 
-    // Called on the device thread. Set them before start().
+    // Called on the device thread, so they must not call back into the
+    // host. Set them before start().
     void setLogSink(LogSink sink) { m_logSink = std::move(sink); }
     // Told the new terminal path after a come-back, and "" after a hang-up.
     void setPathListener(PathListener listener) { m_pathListener = std::move(listener); }

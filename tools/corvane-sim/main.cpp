@@ -73,6 +73,9 @@ int main(int argc, char **argv)
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // A log piped into a program that quits must not end the simulator
+    // before it has removed its link and restored the settings entry.
+    std::signal(SIGPIPE, SIG_IGN);
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("corvane-sim"));
@@ -84,7 +87,7 @@ int main(int argc, char **argv)
     parser.addOptions({
         {QStringLiteral("id"), QStringLiteral("Answer as device NN, 01..50 (default 01)."), QStringLiteral("NN")},
         {QStringLiteral("link"), QStringLiteral("Also make a symbolic link PATH to the terminal (removed on exit; "
-                                                "an existing file is never replaced)."),
+                                                "only a stale link to a terminal is ever replaced)."),
          QStringLiteral("PATH")},
         {QStringLiteral("as"), QStringLiteral("Point the program's entry COMn (COM1..COM5) at the terminal while "
                                               "running; what was there before comes back on exit."),
