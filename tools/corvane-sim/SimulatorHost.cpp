@@ -388,7 +388,8 @@ void SimulatorHost::run()
             if (t >= 0 && (wakeAt < 0 || t < wakeAt))
                 wakeAt = t;
         };
-        consider(m_device.nextDeadline());
+        if (m_hangUpAtMs < 0)
+            consider(m_device.nextDeadline());
         if (!m_writeBlocked && m_pty.isOpen())
             consider(m_queue.nextMs(now));
         consider(m_saveAtMs);
