@@ -1,0 +1,142 @@
+#pragma once
+
+#include "DeviceState.h"
+#include "Faults.h"
+#include "PseudoTerminal.h"
+#include "TerminalLink.h"
+#include "VirtualDevice.h"
+#include "WireQueue.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QString>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+struct HostOptions {
+    int deviceId = 1;
+    QString linkPath;          // also make a symbolic link here (optional)
+    bool pacing = true;        // 1920 characters a second
+    QString statePath;         // save the device state here after changes (optional)
+    int saveDelayMs = 1000;    // at most one save this often
+};
+
+// Runs a VirtualDevice on a pseudo-terminal, on a thread of its own, so
+// that it answers while the caller's thread is blocked (the program's
+// exchanges sleep on the user-interface thread). Every public function may
+// be called from any thread while it runs.
+//
+//     SimulatorHost host({.deviceId = 7, .linkPath = dir + "/com1"});
+//     host.start(&error);
+//     ... open host.portPath() ...
+//     host.setFaults({.silent = true});
+//     host.hangUp();            // the line drops
+//     host.comeBack();          // a new terminal, the link follows it
+//     host.stop();
+class SimulatorHost {
+public:
+    using LogSink = std::function<void(const QDateTime &when, const LogEntry &entry)>;
+    using PathListener = std::function<void(const QString &terminalPath)>;
+
+    static constexpr qsizetype MaxPendingBytes = 64 * 1024;
+    // The hang-up fault pulls the cable once the last answer has reached the
+    // program: this long after it went out, or up to HangUpLatestMs while
+    // the program has not read it yet.
+    static constexpr int HangUpDelayMs = 50;
+    static constexpr int HangUpLatestMs = 500;
+
+    explicit SimulatorHost(const HostOptions &options = HostOptions());
+    ~SimulatorHost();
+    SimulatorHost(const SimulatorHost &) = delete;
+    SimulatorHost &operator=(const SimulatorHost &) = delete;
+
+    // Called on the device thread, so they must not call back into the
+    // host. Set them before start().
+    void setLogSink(LogSink sink) { m_logSink = std::move(sink); }
+    // Told the new terminal path after a come-back, and "" after a hang-up.
+    void setPathListener(PathListener listener) { m_pathListener = std::move(listener); }
+
+    bool start(QString *error = nullptr);
+    // Stops the thread, saves the state (when a state file is set), removes
+    // the link and closes the terminal.
+    void stop();
+    bool isRunning() const;
+
+    QString slavePath() const;     // the terminal ("" while hung up)
+    QString linkPath() const;      // the link ("" when none was asked for)
+    QString portPath() const;      // the link when there is one, else the terminal
+    bool isLineUp() const;
+    int hangUpCount() const;
+
+    // Closes the terminal as a pulled cable does; returns once it is closed.
+    void hangUp();
+    // Opens a new terminal and points the link at it; returns once it is up.
+    bool comeBack(QString *error = nullptr);
+
+    void setFaults(const Faults &faults);
+    Faults faults() const;
+    void setPacing(bool on);
+    bool pacing() const;
+
+    DeviceState state() const;
+    void setState(const DeviceState &state);
+    // Runs `f(VirtualDevice &)` with the device thread held off. Do not call
+    // other functions of the host from `f`.
+    template <typename F>
+    auto withDevice(F &&f)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return f(m_device);
+    }
+
+    bool saveState(QString *error = nullptr);
+
+private:
+    enum class Request { None, HangUp, ComeBack };
+    struct Callbacks {
+        QList<std::pair<QDateTime, LogEntry>> log;
+        QList<QString> paths;
+    };
+
+    void run();
+    void serveRequest(Callbacks &cb);
+    void readInput(qint64 now, Callbacks &cb);
+    void queueAnswers(const QList<Answer> &answers, qint64 now, Callbacks &cb);
+    void writeOutput(qint64 now, Callbacks &cb);
+    void closeLine(qint64 now, bool byFault, Callbacks &cb);
+    bool openLine(QString *error, Callbacks &cb);
+    void collectLog(Callbacks &cb);
+    void note(const QString &text, Callbacks &cb);
+    void wake();
+    void deliver(Callbacks &cb);
+
+    HostOptions m_options;
+    LogSink m_logSink;
+    PathListener m_pathListener;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_requestDone;
+    VirtualDevice m_device;
+    WireQueue m_queue;
+    PseudoTerminal m_pty;
+    TerminalLink m_link;
+    QElapsedTimer m_clock;
+    bool m_running = false;
+    bool m_stopping = false;
+    bool m_writeBlocked = false;
+    bool m_terminalTrouble = false;
+    Request m_request = Request::None;
+    bool m_requestOk = false;
+    QString m_requestError;
+    qint64 m_comeBackAtMs = -1;
+    qint64 m_hangUpAtMs = -1;        // the hang-up fault closes the line then ...
+    qint64 m_hangUpLatestMs = -1;    // ... or, if the answer is still unread, then at the latest
+    qint64 m_saveAtMs = -1;
+    int m_hangUps = 0;
+    int m_wakeRead = -1;
+    int m_wakeWrite = -1;
+    std::thread m_thread;
+};

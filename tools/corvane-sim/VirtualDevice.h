@@ -1,0 +1,97 @@
+#pragma once
+
+#include "DeviceState.h"
+#include "Faults.h"
+#include "FrameAssembler.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// One answer of the device, ready for the line.
+struct Answer {
+    QByteArray bytes;
+    int delayMs = 0;          // send this long after the frame arrived
+    bool hangUpAfter = false; // close the terminal once this answer is out
+
+    bool operator==(const Answer &) const = default;
+};
+
+// One line of the device's log.
+struct LogEntry {
+    enum Kind {
+        Received,   // a complete frame for this device
+        Sent,       // an answer that went out (written by the transport)
+        Note,       // something worth knowing (ignored foreign frame, fault at work, terminal events)
+        Complaint,  // input the device refused or could not use
+    };
+    Kind kind = Note;
+    QByteArray frame;  // Received, Sent
+    QString text;      // Note, Complaint
+
+    // "<- (01hello", "-> (01hello", "   ...", "!! ..."; bytes outside
+    // printable ASCII are shown as \xNN.
+    QString format() const;
+};
+
+// The virtual loudspeaker processor: bytes from the line in, answers out.
+// It knows nothing of terminals or threads; time is whatever millisecond
+// clock the caller passes, so tests can drive it without waiting.
+class VirtualDevice {
+public:
+    static constexpr int MaxLogEntries = 2000;
+
+    explicit VirtualDevice(int deviceId = 1);
+
+    int deviceId() const { return m_deviceId; }
+    QByteArray idText() const { return m_id; }
+
+    // Bytes that arrived at `nowMs`; returns the answers, in order.
+    QList<Answer> receive(const QByteArray &bytes, qint64 nowMs);
+    // Call when nothing arrived: a frame that stopped short is dropped after
+    // a quiet gap (a download that stopped short is asked for again).
+    QList<Answer> idle(qint64 nowMs);
+    // When idle() next has work, or -1.
+    qint64 nextDeadline() const { return m_assembler.deadline(); }
+    void setQuietGapMs(int ms) { m_assembler.setQuietGapMs(ms); }
+
+    // A new line (the terminal came back): partial input is forgotten and
+    // answers are counted afresh for the hang-up fault.
+    void restartLine();
+
+    const DeviceState &state() const { return m_state; }
+    void setState(const DeviceState &state);
+    // True once after every change of the state (for saving it).
+    bool takeStateChanged();
+
+    const Faults &faults() const { return m_faults; }
+    void setFaults(const Faults &faults);
+
+    // The log since the last call (at most MaxLogEntries, oldest dropped).
+    QList<LogEntry> takeLog();
+
+    // Bytes as text, with \xNN for bytes outside printable ASCII; at most
+    // `limit` bytes shown ("..." after them) when limit >= 0.
+    static QString escaped(const QByteArray &bytes, int limit = -1);
+
+private:
+    void handle(const FrameAssembler::Event &event, qint64 nowMs, QList<Answer> &out);
+    // The device's reply to one complete frame (empty: no reply).
+    QByteArray reply(const QByteArray &frame, qint64 nowMs);
+    QByteArray slotCommand(const QByteArray &frame);
+    QByteArray textCommand(const QByteArray &frame);
+    void deliver(QByteArray bytes, QList<Answer> &out);
+    void refuse(const QByteArray &frame, const QString &why);
+    void log(LogEntry::Kind kind, const QString &text, const QByteArray &frame = {});
+    void changed() { m_changed = true; }
+
+    int m_deviceId;
+    QByteArray m_id;
+    FrameAssembler m_assembler;
+    DeviceState m_state;
+    Faults m_faults;
+    bool m_changed = false;
+    qint64 m_framesSeen = 0;     // complete frames, for the drop fault
+    int m_answersOnLine = 0;     // for the hang-up fault
+    QList<LogEntry> m_log;
+};
