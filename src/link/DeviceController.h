@@ -1,0 +1,62 @@
+#pragma once
+
+#include "CommandExchange.h"
+#include "ConnectSequence.h"
+#include "DisconnectSequence.h"
+#include "LinkContext.h"
+#include "MeterFrame.h"
+#include "MeterPoller.h"
+#include "ReceivePath.h"
+
+#include <QObject>
+
+class ProgramImage;
+
+// Puts the link together for the main window: the exchanges, the connect and
+// disconnect sequences, the receive path and the meter poll, on one
+// SerialLink. It listens to the link itself (arriving data goes to the
+// receive path; a vanished device ends the session). Everything runs on the
+// user-interface thread.
+//
+// The main window owns the link, waiter, session, image and observer, and:
+// - on "Connect": sets session.portIndex (the dialog's selection) and calls
+//   connectDevice(); on "Disconnect" and at exit: disconnectDevice();
+// - for every edit: stores the value in the image and calls sendParameter();
+// - runs a 100 ms timer between connectedChanged(true) and
+//   connectedChanged(false) and calls meterTick() on each timeout.
+class DeviceController : public QObject
+{
+    Q_OBJECT
+
+public:
+    DeviceController(SerialLink &link, Waiter &waiter, DeviceSession &session, ProgramImage &image,
+                     LinkObserver &observer, QObject *parent = nullptr);
+
+    LinkContext context() const { return m_context; }
+
+    ConnectSequence::Result connectDevice(const ConnectRequest &request);
+    DisconnectSequence::Outcome disconnectDevice();
+
+    // The parameter sender's pattern (link-idle flag, 50 ms, exchange).
+    CommandExchange::Outcome sendParameter(const QByteArray &body);
+    // The bare exchange, for senders that manage the link-idle flag themselves.
+    CommandExchange::Outcome sendCommand(const QByteArray &body);
+
+    // One meter tick; a decoded frame goes to the observer's meterUpdate().
+    void meterTick();
+
+    const MeterLamps &lamps() const { return m_lamps; }
+    ReceivePath &receivePath() { return m_receive; }
+    MeterPoller &poller() { return m_poller; }
+
+private:
+    void onDataReceived();
+    void onDeviceLost(const QString &reason);
+
+    LinkContext m_context;
+    ProgramImage &m_image;
+    CommandExchange m_exchange;
+    ReceivePath m_receive;
+    MeterPoller m_poller;
+    MeterLamps m_lamps;
+};
