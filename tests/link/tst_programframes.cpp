@@ -1,3 +1,5 @@
+#include "FakeDevice.h"
+
 #include "link/ProgramFrameLayout.h"
 #include "link/ProgramFrames.h"
 
@@ -13,23 +15,9 @@ QByteArray hex2(int v)
     return QByteArray::number(v, 16).toUpper().rightJustified(2, '0');
 }
 
-// The reply a device gives to "Q000" when it holds `image`: the header, then
-// the same fields as the download frame, except that the device reports the
-// three system values in its own form (205 - a, b + 1, 181 - c).
 QByteArray deviceReply(const ProgramImage &image, const QByteArray &id, int programId)
 {
-    const QByteArray download = buildDownloadFrame(image, id);
-    QByteArray reply = '(' + id + 'Q' + "0000000" + hex2(programId);
-    reply += image.byte(ImageOffset::programValid) ? "00" : "01";
-    reply += image.byte(ImageOffset::recallLock) ? "01" : "00";
-    reply += image.byte(ImageOffset::writeProtect) ? "00" : "01";
-    reply += "000000000000";
-    reply += image.programName() + image.programInfo();
-    reply += download.mid(ProgramFrameLayout::SharedStart);
-    reply.replace(312, 2, hex2(205 - image.byte(ImageOffset::sysValueA)));
-    reply.replace(314, 2, hex2(image.byte(ImageOffset::sysValueB) + 1));
-    reply.replace(316, 2, hex2(181 - image.byte(ImageOffset::sysValueC)));
-    return reply;
+    return FakeDevice::uploadReply(image, id, programId);
 }
 
 // Every field set to some in-range value other than its start-up value.
