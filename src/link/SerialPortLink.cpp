@@ -15,8 +15,12 @@ public:
     }
     ~CallScope()
     {
-        if (--m_link.m_depth == 0 && m_link.m_lost)
+        if (--m_link.m_depth != 0)
+            return;
+        if (m_link.m_lost)
             m_link.finishLoss();
+        else
+            m_link.announceLeftovers();
     }
     CallScope(const CallScope &) = delete;
     CallScope &operator=(const CallScope &) = delete;
@@ -149,6 +153,24 @@ void SerialPortLink::pullReceived()
     }
     if (m_port.isOpen() && m_port.error() == QSerialPort::TimeoutError)
         m_port.clearError();
+}
+
+// Bytes that came in while read() or write() drove the port and that the
+// call did not take are announced once the event loop runs again, after the
+// exchange, like any other arrival.
+void SerialPortLink::announceLeftovers()
+{
+    if (m_announcePending || !m_port.isOpen() || m_port.bytesAvailable() == 0)
+        return;
+    m_announcePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_announcePending = false;
+            if (m_depth == 0 && m_port.isOpen() && m_port.bytesAvailable() > 0)
+                Q_EMIT dataReceived();
+        },
+        Qt::QueuedConnection);
 }
 
 void SerialPortLink::onReadyRead()

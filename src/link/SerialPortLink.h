@@ -12,7 +12,8 @@
 // read() collects what the system has received with zero-timeout waits, and
 // write() waits until the frame has been handed to the system. While they do
 // so, arriving data is not announced through dataReceived(); outside them the
-// event loop announces it.
+// event loop announces it, and what such a call left unread is announced once
+// the event loop runs again.
 //
 // A device that vanishes (USB adapter pulled, terminal hung up) makes the
 // port report read, write or resource errors, repeatedly from the event loop.
@@ -48,6 +49,7 @@ private:
     class CallScope;
 
     void pullReceived();
+    void announceLeftovers();
     void onReadyRead();
     void onError(QSerialPort::SerialPortError error);
     void finishLoss();
@@ -59,4 +61,5 @@ private:
     int m_readLength = 0;
     int m_depth = 0;     // > 0 while read() or write() drive the port
     bool m_lost = false; // a loss was seen and is not yet reported
+    bool m_announcePending = false;
 };

@@ -353,6 +353,18 @@ private Q_SLOTS:
         QCOMPARE(image.u32(offset), stored);
     }
 
+    void correctedValuesAreWhatTheNextDownloadSends()
+    {
+        QByteArray reply = deviceReply(ProgramImage(), "07", 1);
+        reply.replace(756, 2, "36"); // limiter of output A: 54
+        reply.replace(482, 2, "7A"); // frequency of IN-1 band 1: 122
+        ProgramImage image;
+        QVERIFY(decodeUpload(reply, image).dataError);
+        const QByteArray frame = buildDownloadFrame(image, "07");
+        QCOMPARE(frame.mid(756 - 8, 2), QByteArray("00"));
+        QCOMPARE(frame.mid(482 - 8, 2), QByteArray("01"));
+    }
+
     void reservedBytesSurvive()
     {
         ProgramImage image = imageWithOwnReservedBytes();

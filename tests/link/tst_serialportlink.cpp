@@ -61,6 +61,26 @@ private Q_SLOTS:
         QCOMPARE(announced.count(), 0); // taken inside an exchange, not announced
     }
 
+    void leftoversAreAnnouncedAfterTheExchange()
+    {
+        PseudoTerminal pty;
+        SerialPortLink link;
+        link.setPortName(pty.slavePath());
+        QVERIFY(link.open());
+        QSignalSpy announced(&link, &SerialLink::dataReceived);
+        pty.write("(07hello(07M050");
+        BlockingWaiter().wait(30);
+        link.setReadLength(8);
+        QCOMPARE(link.read(), QByteArray("(07hello"));
+        QCOMPARE(announced.count(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(announced.count(), 1);
+        link.setReadLength(0);
+        QCOMPARE(link.read(), QByteArray("(07M050"));
+        QCoreApplication::processEvents();
+        QCOMPARE(announced.count(), 1);
+    }
+
     void writesWhileTheThreadIsBlocked()
     {
         PseudoTerminal pty;
