@@ -14,15 +14,21 @@ class ProgramImage;
 
 // Puts the link together for the main window: the exchanges, the connect and
 // disconnect sequences, the receive path and the meter poll, on one
-// SerialLink. It listens to the link itself (arriving data goes to the
-// receive path; a vanished device ends the session). Everything runs on the
+// SerialLink. It listens to the link itself: arriving data goes to the
+// receive path, and a vanished device ends the session ("Serial Port
+// Lost...", failure tone, connectedChanged(false)). Everything runs on the
 // user-interface thread.
 //
-// The main window owns the link, waiter, session, image and observer, and:
-// - on "Connect": sets session.portIndex (the dialog's selection) and calls
-//   connectDevice(); on "Disconnect" and at exit: disconnectDevice();
-// - for every edit: stores the value in the image and calls sendParameter();
-// - runs a 100 ms timer between connectedChanged(true) and
+// The main window owns the link (SerialPortLink), waiter (BlockingWaiter),
+// session, image and observer, and:
+// - Connect dialog: every PortScan::IntervalMs calls PortScan::scan() on
+//   PortMap::fromSystem().paths() (passing link.portName() while the link is
+//   open); on "Connect" sets session.portIndex and calls connectDevice() with
+//   the device number, that entry's path and the Download choice; on
+//   "Disconnect" and at exit (when connected) calls disconnectDevice();
+// - for every edit: stores the value in the image and calls sendParameter()
+//   with a body from CommandBody;
+// - runs a 100 ms QTimer from connectedChanged(true) to
 //   connectedChanged(false) and calls meterTick() on each timeout.
 class DeviceController : public QObject
 {
