@@ -1,13 +1,207 @@
 #include "ToolCommands.h"
 
-int cmdPull(const QStringList &, ToolIo io)
+#include "files/ConfigFile.h"
+#include "link/ConnectSequence.h"
+#include "link/DeviceSession.h"
+#include "link/DisconnectSequence.h"
+#include "link/LinkObserver.h"
+#include "link/ProgramFrameLayout.h"
+#include "link/ProgramFrames.h"
+#include "link/SerialPortLink.h"
+#include "link/Waiter.h"
+#include "model/ProgramImage.h"
+
+namespace {
+
+// Prints the command status line as it changes, and warnings.
+class PrintingObserver : public LinkObserver
 {
-    io.err << "pull: not available in this build\n";
-    return Exit::Usage;
+public:
+    explicit PrintingObserver(ToolIo io)
+        : m_io(io)
+    {
+    }
+
+    void statusMessage(const QString &text) override
+    {
+        m_io.out << text << "\n";
+        m_io.out.flush();
+    }
+
+    void warning(const QString &title, const QString &text) override
+    {
+        m_io.out.flush();
+        m_io.err << title << ": " << text << "\n";
+        m_io.err.flush();
+    }
+
+private:
+    ToolIo m_io;
+};
+
+struct DeviceArguments {
+    QString port;
+    int deviceNumber = 0;
+    QString file;
+};
+
+bool parseArguments(const char *command, const QStringList &args, DeviceArguments &out, ToolIo io)
+{
+    const auto fail = [&](const QString &why) {
+        io.err << command << ": " << why << "\n";
+        return false;
+    };
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == QLatin1String("--port") || a == QLatin1String("--id")) {
+            if (i + 1 >= args.size())
+                return fail(a + QLatin1String(" needs a value"));
+            const QString value = args[++i];
+            if (a == QLatin1String("--port")) {
+                out.port = value;
+            } else {
+                bool ok = false;
+                const int number = value.toInt(&ok);
+                if (!ok || number < 1 || number > 50 || value.size() > 2)
+                    return fail(QLatin1String("the device id is a number from 01 to 50, not \"") + value
+                                + QLatin1Char('"'));
+                out.deviceNumber = number;
+            }
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return fail(QLatin1String("unknown option ") + a);
+        } else if (!out.file.isEmpty()) {
+            return fail(QLatin1String("give only one file"));
+        } else {
+            out.file = a;
+        }
+    }
+    if (out.port.isEmpty())
+        return fail(QStringLiteral("give the serial device with --port PATH"));
+    if (out.deviceNumber == 0)
+        return fail(QStringLiteral("give the device id with --id NN"));
+    if (out.file.isEmpty())
+        return fail(QStringLiteral("give the configuration file"));
+    if (!ConfigFile::hasConfigExtension(out.file))
+        return fail(out.file + QLatin1String(": a configuration file name ends in .kvr"));
+    return true;
 }
 
-int cmdPush(const QStringList &, ToolIo io)
+QString printable(const QByteArray &bytes)
 {
-    io.err << "push: not available in this build\n";
-    return Exit::Usage;
+    QString out;
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u > 0x7E)
+            out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+        else
+            out += QLatin1Char(c);
+    }
+    return out;
+}
+
+void printIssues(const UploadDecode &decode, ToolIo io)
+{
+    for (const UploadIssue &issue : decode.issues) {
+        io.out << issue.field << ": received \"" << printable(issue.text) << "\"";
+        if (issue.notHex)
+            io.out << " (not hex)";
+        if (issue.kept)
+            io.out << ", kept (shown as XX)\n";
+        else
+            io.out << ", stored " << issue.stored << "\n";
+    }
+}
+
+// One session with the device: connect (with or without download), then the
+// caller's work, then "bye".
+struct Session {
+    explicit Session(ToolIo io)
+        : observer(io)
+    {
+        state.portIndex = 0;
+    }
+
+    SerialPortLink link;
+    BlockingWaiter waiter;
+    DeviceSession state;
+    PrintingObserver observer;
+    LinkContext context{link, waiter, state, observer};
+};
+
+int reportFailure(const ConnectSequence::Result &result, Session &session, const char *command, ToolIo io)
+{
+    if (result.outcome == ConnectSequence::Outcome::PortFailed)
+        io.err << command << ": " << session.link.portName() << ": " << session.link.errorText() << "\n";
+    DisconnectSequence(session.context).run();
+    return Exit::DeviceFailed;
+}
+
+} // namespace
+
+int cmdPull(const QStringList &args, ToolIo io)
+{
+    DeviceArguments a;
+    if (!parseArguments("pull", args, a, io))
+        return Exit::BadArguments;
+
+    ProgramImage image;
+    Session session(io);
+    ConnectRequest request;
+    request.deviceNumber = a.deviceNumber;
+    request.portPath = a.port;
+    request.download = false;
+    request.requestMeters = false;
+    const ConnectSequence::Result result = ConnectSequence(session.context, image).run(request);
+    if (result.outcome != ConnectSequence::Outcome::Connected)
+        return reportFailure(result, session, "pull", io);
+
+    printIssues(result.upload, io);
+    int rc = result.upload.dataError ? Exit::DataError : Exit::Ok;
+    const ConfigFile::SaveResult saved = ConfigFile::save(a.file, image);
+    if (saved.ok()) {
+        io.out << "program " << image.programIdText() << " written to " << a.file << "\n";
+    } else {
+        io.err << a.file << ": " << saved.reason << "\n";
+        rc = Exit::Usage;
+    }
+    io.out.flush();
+    DisconnectSequence(session.context).run();
+    return rc;
+}
+
+int cmdPush(const QStringList &args, ToolIo io)
+{
+    DeviceArguments a;
+    if (!parseArguments("push", args, a, io))
+        return Exit::BadArguments;
+
+    ProgramImage image;
+    bool fileDataError = false;
+    if (!loadForTool(a.file, image, io, &fileDataError))
+        return Exit::Usage;
+    if (fileDataError)
+        io.err << a.file << ": fields out of range were corrected before sending (see corvane-tool check)\n";
+    const ProgramImage sent = image;
+
+    Session session(io);
+    ConnectRequest request;
+    request.deviceNumber = a.deviceNumber;
+    request.portPath = a.port;
+    request.download = true;
+    request.requestMeters = false;
+    const ConnectSequence::Result result = ConnectSequence(session.context, image).run(request);
+    if (result.outcome != ConnectSequence::Outcome::Connected)
+        return reportFailure(result, session, "push", io);
+
+    printIssues(result.upload, io);
+    // What the device reports back should be what was sent (the program
+    // number and its valid flag are the device's own).
+    const QByteArray sentFrame = buildDownloadFrame(sent, session.state.deviceId);
+    const QByteArray backFrame = buildDownloadFrame(image, session.state.deviceId);
+    if (sentFrame.mid(ProgramFrameLayout::DownloadRecallLock) != backFrame.mid(ProgramFrameLayout::DownloadRecallLock))
+        io.err << "push: the program the device reports differs from " << a.file << "\n";
+    io.out << "program " << image.programIdText() << " on the device\n";
+    io.out.flush();
+    DisconnectSequence(session.context).run();
+    return result.upload.dataError || fileDataError ? Exit::DataError : Exit::Ok;
 }

@@ -1,0 +1,77 @@
+#include "DeviceController.h"
+
+#include "DeviceSession.h"
+#include "LinkObserver.h"
+#include "LinkTexts.h"
+#include "SerialLink.h"
+
+#include "model/ProgramImage.h"
+
+DeviceController::DeviceController(SerialLink &link, Waiter &waiter, DeviceSession &session, ProgramImage &image,
+                                   LinkObserver &observer, QObject *parent)
+    : QObject(parent)
+    , m_context{link, waiter, session, observer}
+    , m_image(image)
+    , m_exchange(m_context)
+    , m_receive(session)
+    , m_poller(m_context, m_receive)
+{
+    connect(&link, &SerialLink::dataReceived, this, &DeviceController::onDataReceived);
+    connect(&link, &SerialLink::deviceLost, this, &DeviceController::onDeviceLost);
+}
+
+ConnectSequence::Result DeviceController::connectDevice(const ConnectRequest &request)
+{
+    m_receive.reset();
+    m_poller.resetCounters();
+    m_lamps.reset();
+    return ConnectSequence(m_context, m_image).run(request);
+}
+
+DisconnectSequence::Outcome DeviceController::disconnectDevice()
+{
+    const DisconnectSequence::Outcome outcome = DisconnectSequence(m_context).run();
+    m_receive.reset();
+    m_poller.resetCounters();
+    return outcome;
+}
+
+CommandExchange::Outcome DeviceController::sendParameter(const QByteArray &body)
+{
+    return m_exchange.sendParameter(body);
+}
+
+CommandExchange::Outcome DeviceController::sendCommand(const QByteArray &body)
+{
+    return m_exchange.sendCommand(body);
+}
+
+void DeviceController::meterTick()
+{
+    if (const std::optional<MeterReading> reading = m_poller.tick()) {
+        m_lamps.update(*reading, m_image);
+        m_context.observer.meterUpdate(*reading, m_lamps);
+    }
+}
+
+void DeviceController::onDataReceived()
+{
+    m_receive.feed(m_context.link.read());
+}
+
+void DeviceController::onDeviceLost(const QString &)
+{
+    DeviceSession &session = m_context.session;
+    LinkObserver &observer = m_context.observer;
+    observer.statusMessage(QString::fromLatin1(LinkText::PortLost));
+    observer.tone(LinkObserver::Tone::Failure);
+    if (session.connected) {
+        session.connected = false;
+        session.linkIdle = false;
+        observer.connectionStatus(
+            connectionStatusLine(session.deviceId, m_image.programIdText(), session.portIndex, false));
+        observer.connectedChanged(false);
+    }
+    m_receive.reset();
+    m_poller.resetCounters();
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "CommandExchange.h"
+#include "ConnectSequence.h"
+#include "DisconnectSequence.h"
+#include "LinkContext.h"
+#include "MeterFrame.h"
+#include "MeterPoller.h"
+#include "ReceivePath.h"
+
+#include <QObject>
+
+class ProgramImage;
+
+// Puts the link together for the main window: the exchanges, the connect and
+// disconnect sequences, the receive path and the meter poll, on one
+// SerialLink. It listens to the link itself: arriving data goes to the
+// receive path, and a vanished device ends the session ("Serial Port
+// Lost...", failure tone, connectedChanged(false)). Everything runs on the
+// user-interface thread.
+//
+// The main window owns the link (SerialPortLink), waiter (BlockingWaiter),
+// session, image and observer, and:
+// - Connect dialog: every PortScan::IntervalMs calls PortScan::scan() on
+//   PortMap::fromSystem().paths() (passing link.portName() while the link is
+//   open); on "Connect" sets session.portIndex and calls connectDevice() with
+//   the device number, that entry's path and the Download choice; on
+//   "Disconnect" and at exit (when connected) calls disconnectDevice();
+// - for every edit: stores the value in the image and calls sendParameter()
+//   with a body from CommandBody;
+// - runs a 100 ms QTimer from connectedChanged(true) to
+//   connectedChanged(false) and calls meterTick() on each timeout.
+class DeviceController : public QObject
+{
+    Q_OBJECT
+
+public:
+    DeviceController(SerialLink &link, Waiter &waiter, DeviceSession &session, ProgramImage &image,
+                     LinkObserver &observer, QObject *parent = nullptr);
+
+    LinkContext context() const { return m_context; }
+
+    ConnectSequence::Result connectDevice(const ConnectRequest &request);
+    DisconnectSequence::Outcome disconnectDevice();
+
+    // The parameter sender's pattern (link-idle flag, 50 ms, exchange).
+    CommandExchange::Outcome sendParameter(const QByteArray &body);
+    // The bare exchange, for senders that manage the link-idle flag themselves.
+    CommandExchange::Outcome sendCommand(const QByteArray &body);
+
+    // One meter tick; a decoded frame goes to the observer's meterUpdate().
+    void meterTick();
+
+    const MeterLamps &lamps() const { return m_lamps; }
+    ReceivePath &receivePath() { return m_receive; }
+    MeterPoller &poller() { return m_poller; }
+
+private:
+    void onDataReceived();
+    void onDeviceLost(const QString &reason);
+
+    LinkContext m_context;
+    ProgramImage &m_image;
+    CommandExchange m_exchange;
+    ReceivePath m_receive;
+    MeterPoller m_poller;
+    MeterLamps m_lamps;
+};

@@ -1,0 +1,52 @@
+#include "DisconnectSequence.h"
+
+#include "CommandBodies.h"
+#include "DeviceSession.h"
+#include "LinkObserver.h"
+#include "LinkTexts.h"
+#include "SerialLink.h"
+#include "Waiter.h"
+
+DisconnectSequence::DisconnectSequence(LinkContext context)
+    : m_context(context)
+{
+}
+
+DisconnectSequence::Outcome DisconnectSequence::run()
+{
+    SerialLink &link = m_context.link;
+    DeviceSession &session = m_context.session;
+    LinkObserver &observer = m_context.observer;
+
+    session.linkIdle = false;
+    m_context.waiter.wait(SettleWaitMs);
+
+    if (!link.isOpen()) {
+        session.connected = false;
+        observer.connectedChanged(false);
+        return Outcome::PortClosed;
+    }
+
+    const QByteArray farewell = '(' + session.deviceId + CommandBody::bye();
+    observer.statusMessage(QString::fromLatin1(LinkText::Disconnecting));
+    link.discard();
+    link.write(farewell);
+    for (int i = 0; i < ReplyReads && link.isOpen(); ++i) {
+        m_context.waiter.wait(ReplyWaitMs);
+        if (link.read().left(farewell.size()) == farewell) {
+            observer.statusMessage(QString::fromLatin1(LinkText::DisconnectSuccessful));
+            observer.tone(LinkObserver::Tone::Success);
+            session.connected = false;
+            observer.connectedChanged(false);
+            link.close();
+            return Outcome::SaidBye;
+        }
+    }
+    observer.tone(LinkObserver::Tone::Failure);
+    observer.statusMessage(QString::fromLatin1(LinkText::DisconnectFails));
+    link.close();
+    session.connected = false;
+    observer.connectedChanged(false);
+    observer.statusMessage(QString::fromLatin1(LinkText::DisconnectIgnored));
+    return Outcome::NoAnswer;
+}

@@ -1,0 +1,215 @@
+#include "SerialPortLink.h"
+
+#include <QElapsedTimer>
+
+// Marks the time in which read() or write() drive the port; a loss seen
+// meanwhile is handled when the outermost call ends, outside QSerialPort's
+// own call stack.
+class SerialPortLink::CallScope
+{
+public:
+    explicit CallScope(SerialPortLink &link)
+        : m_link(link)
+    {
+        ++m_link.m_depth;
+    }
+    ~CallScope()
+    {
+        if (--m_link.m_depth != 0)
+            return;
+        if (m_link.m_lost)
+            m_link.finishLoss();
+        else
+            m_link.announceLeftovers();
+    }
+    CallScope(const CallScope &) = delete;
+    CallScope &operator=(const CallScope &) = delete;
+
+private:
+    SerialPortLink &m_link;
+};
+
+SerialPortLink::SerialPortLink(QObject *parent)
+    : SerialLink(parent)
+{
+    connect(&m_port, &QSerialPort::readyRead, this, &SerialPortLink::onReadyRead);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &SerialPortLink::onError);
+}
+
+SerialPortLink::~SerialPortLink()
+{
+    m_port.disconnect(this);
+    if (m_port.isOpen())
+        m_port.close();
+}
+
+void SerialPortLink::setPortName(const QString &path)
+{
+    m_path = path;
+}
+
+QString SerialPortLink::portName() const
+{
+    return m_path;
+}
+
+bool SerialPortLink::open()
+{
+    if (m_port.isOpen())
+        return true;
+    m_error.clear();
+    m_lost = false;
+    if (m_path.isEmpty()) {
+        m_error = QStringLiteral("no device path");
+        return false;
+    }
+    m_port.setPortName(m_path);
+    m_port.setReadBufferSize(ReadBufferLimit);
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        m_error = m_port.errorString();
+        return false;
+    }
+    const bool configured = m_port.setBaudRate(QSerialPort::Baud19200) && m_port.setDataBits(QSerialPort::Data8)
+                         && m_port.setParity(QSerialPort::NoParity) && m_port.setStopBits(QSerialPort::OneStop)
+                         && m_port.setFlowControl(QSerialPort::NoFlowControl);
+    if (!configured) {
+        m_error = m_port.errorString();
+        m_port.close();
+        return false;
+    }
+    return true;
+}
+
+void SerialPortLink::close()
+{
+    if (m_port.isOpen())
+        m_port.close();
+}
+
+bool SerialPortLink::isOpen() const
+{
+    return m_port.isOpen();
+}
+
+void SerialPortLink::setReadLength(int length)
+{
+    m_readLength = qMax(0, length);
+}
+
+int SerialPortLink::readLength() const
+{
+    return m_readLength;
+}
+
+void SerialPortLink::write(const QByteArray &bytes)
+{
+    if (!m_port.isOpen() || bytes.isEmpty())
+        return;
+    CallScope scope(*this);
+    m_port.write(bytes);
+    QElapsedTimer clock;
+    clock.start();
+    while (m_port.isOpen() && !m_lost && m_port.bytesToWrite() > 0) {
+        const qint64 left = WriteTimeoutMs - clock.elapsed();
+        if (left <= 0 || !m_port.waitForBytesWritten(int(left)))
+            break;
+    }
+}
+
+QByteArray SerialPortLink::read()
+{
+    if (!m_port.isOpen())
+        return {};
+    CallScope scope(*this);
+    pullReceived();
+    if (!m_port.isOpen())
+        return {};
+    return m_readLength > 0 ? m_port.read(m_readLength) : m_port.readAll();
+}
+
+int SerialPortLink::bytesAvailable()
+{
+    if (!m_port.isOpen())
+        return 0;
+    CallScope scope(*this);
+    pullReceived();
+    return m_port.isOpen() ? int(m_port.bytesAvailable()) : 0;
+}
+
+QString SerialPortLink::errorText() const
+{
+    return m_error;
+}
+
+// Moves what the system has received into the port's buffer without the
+// event loop. Each zero-timeout wait takes what is there; the loop ends when
+// nothing more is waiting, the buffer is full, or after a bounded number of
+// rounds against a device that never stops sending.
+void SerialPortLink::pullReceived()
+{
+    for (int round = 0; round < 64 && m_port.isOpen() && !m_lost; ++round) {
+        if (!m_port.waitForReadyRead(0))
+            break;
+    }
+    if (m_port.isOpen() && m_port.error() == QSerialPort::TimeoutError)
+        m_port.clearError();
+}
+
+// Bytes that came in while read() or write() drove the port and that the
+// call did not take are announced once the event loop runs again, after the
+// exchange, like any other arrival.
+void SerialPortLink::announceLeftovers()
+{
+    if (m_announcePending || !m_port.isOpen() || m_port.bytesAvailable() == 0)
+        return;
+    m_announcePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_announcePending = false;
+            if (m_depth == 0 && m_port.isOpen() && m_port.bytesAvailable() > 0)
+                Q_EMIT dataReceived();
+        },
+        Qt::QueuedConnection);
+}
+
+void SerialPortLink::onReadyRead()
+{
+    if (m_depth == 0)
+        Q_EMIT dataReceived();
+}
+
+void SerialPortLink::onError(QSerialPort::SerialPortError error)
+{
+    switch (error) {
+    case QSerialPort::NoError:
+    case QSerialPort::TimeoutError:
+        return;
+    case QSerialPort::ResourceError:
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+    case QSerialPort::DeviceNotFoundError:
+        break;
+    default:
+        m_error = m_port.errorString();
+        return;
+    }
+    m_error = m_port.errorString();
+    // Errors while opening or after the port was closed are no loss.
+    if (!m_port.isOpen() || m_lost)
+        return;
+    m_lost = true;
+    m_lossReason = m_error;
+    if (m_depth == 0)
+        finishLoss();
+}
+
+void SerialPortLink::finishLoss()
+{
+    if (!m_lost)
+        return;
+    m_lost = false;
+    if (m_port.isOpen())
+        m_port.close();
+    Q_EMIT deviceLost(m_lossReason);
+}
