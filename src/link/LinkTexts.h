@@ -46,7 +46,7 @@ QString portEntryText(int index, bool usable);
 
 // The connection status line:
 // " Device ID: " id, seven spaces, "Program ID: " program, seven spaces,
-// "Serial Port: " and the port entry number (portIndex + 1), then
+// "Serial Port: " and " %d" of the port entry number (portIndex + 1), then
 // "------Connected" or "------No Connected". `program` is "00" while
 // connecting, else the program number text of the image ("XX" above 50).
 QString connectionStatusLine(const QByteArray &deviceId, const QString &program, int portIndex, bool connected);

@@ -237,7 +237,7 @@ private Q_SLOTS:
         QCOMPARE(r.outcome, Outcome::Connected);
         QVERIFY(r.upload.dataError);
         QCOMPARE(rig.observer.lines.constLast(),
-                 QStringLiteral(" Device ID: 07       Program ID: XX       Serial Port: 2------Connected"));
+                 QStringLiteral(" Device ID: 07       Program ID: XX       Serial Port:  2------Connected"));
         QCOMPARE(rig.observer.warnings, QStringList{QStringLiteral("Warnning: Error existed in Program data!")});
         QCOMPARE(rig.image.outGain(2), 100);
         QVERIFY(rig.session.connected);
@@ -274,7 +274,7 @@ private Q_SLOTS:
         QCOMPARE(rig.observer.tones, QList<LinkObserver::Tone>{LinkObserver::Tone::Failure});
         QCOMPARE(rig.observer.messages.constLast(), text(LinkText::ConnectionFailed));
         QCOMPARE(rig.observer.lines.constLast(),
-                 QStringLiteral(" Device ID: 07       Program ID: 00       Serial Port: 2------No Connected"));
+                 QStringLiteral(" Device ID: 07       Program ID: 00       Serial Port:  2------No Connected"));
         QVERIFY(!rig.link.isOpen());
         QVERIFY(!rig.session.linkIdle);
     }
@@ -359,7 +359,7 @@ private Q_SLOTS:
         QCOMPARE(initialConnectionStatusLine(),
                  QStringLiteral(" Device ID: 00       Program ID: 00       Serial Port: 1------No Connected"));
         QCOMPARE(connectionStatusLine("50", QStringLiteral("XX"), 4, true),
-                 QStringLiteral(" Device ID: 50       Program ID: XX       Serial Port: 5------Connected"));
+                 QStringLiteral(" Device ID: 50       Program ID: XX       Serial Port:  5------Connected"));
     }
 };
 
