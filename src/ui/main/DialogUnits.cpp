@@ -13,10 +13,10 @@ DialogUnits::DialogUnits(const QFont &font)
 QFont DialogUnits::dialogFont()
 {
     // The layouts were drawn for an 8-point sans-serif dialog font whose
-    // characters are 6 pixels wide and 11 pixels high: DejaVu Sans at 10
-    // pixels has exactly those measures and comes with every desktop.
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(10);
+    // characters are 6 pixels wide on average and 13 pixels high: DejaVu Sans
+    // Condensed at 11 pixels has exactly those measures.
+    QFont f(QStringLiteral("DejaVu Sans Condensed"));
+    f.setPixelSize(11);
     return f;
 }
 
