@@ -1,0 +1,4 @@
+#include <QTest>
+class FilteredEditTest : public QObject { Q_OBJECT };
+QTEST_MAIN(FilteredEditTest)
+#include "FilteredEditTest.moc"
