@@ -158,10 +158,14 @@ void FilteredEdit::contextMenuEvent(QContextMenuEvent *event)
         return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     // The standard menu pastes through QLineEdit::paste(), which knows
-    // nothing of the filter; route its Paste through ours.
+    // nothing of the filter; route its Paste through ours. The action is
+    // known by its text ("&Paste", followed by its shortcut).
+    const QString pasteText = QLineEdit::tr("&Paste");
     const auto actions = menu->actions();
     for (QAction *action : actions) {
-        if (action->objectName() == QLatin1String("edit-paste")) {
+        const QString text = action->text();
+        if (action->objectName() == QLatin1String("edit-paste") || text == pasteText
+            || text.startsWith(pasteText + QLatin1Char('\t'))) {
             disconnect(action, &QAction::triggered, nullptr, nullptr);
             connect(action, &QAction::triggered, this, &FilteredEdit::pasteFiltered);
         }
@@ -218,12 +222,7 @@ void FilteredEdit::stripForbiddenAfterEdit()
     const QString clean = EditFilter::filtered(m_kind, current);
     if (clean == current)
         return;
-    const int cursor = cursorPosition();
-    int removedBefore = 0;
-    for (int i = 0; i < cursor && i < current.size(); ++i) {
-        if (!EditFilter::filtered(m_kind, QString(current.at(i))).size())
-            ++removedBefore;
-    }
+    const int cursor = int(EditFilter::filtered(m_kind, current.left(cursorPosition())).size());
     setText(clean);
-    setCursorPosition(cursor - removedBefore);
+    setCursorPosition(cursor);
 }
