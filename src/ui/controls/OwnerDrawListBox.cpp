@@ -20,9 +20,11 @@ OwnerDrawListBox::OwnerDrawListBox(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(QAbstractItemView::SingleSelection);
 
+    // White on black; the disabled text colour stays the system's grey.
     QPalette p = palette();
     p.setColor(QPalette::Base, Qt::black);
-    p.setColor(QPalette::Text, Qt::white);
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+        p.setColor(group, QPalette::Text, Qt::white);
     setPalette(p);
     viewport()->setAutoFillBackground(true);
 

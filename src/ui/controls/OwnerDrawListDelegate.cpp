@@ -49,8 +49,9 @@ void OwnerDrawListDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     QColor background = Qt::black;
     if (!enabled) {
         textColour = m_listBox->palette().color(QPalette::Disabled, QPalette::Text);
-        if (textColour == Qt::black || textColour.lightness() < 64)
-            textColour = Qt::gray;
+        // A style whose grey would vanish on black or read as enabled.
+        if (textColour.lightness() < 64 || textColour.lightness() > 224)
+            textColour = QColor(128, 128, 128);
     } else if (selected) {
         textColour = Qt::black;
         background = OwnerDrawListBox::selectedBackground();
