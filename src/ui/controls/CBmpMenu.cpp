@@ -3,8 +3,9 @@
 #include "ui/controls/BmpMenuOwner.h"
 #include "ui/controls/BmpMenuPopup.h"
 
+#include <QApplication>
 #include <QEventLoop>
-#include <QGuiApplication>
+#include <QTimer>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -146,10 +147,11 @@ bool CBmpMenu::open(int x, int y, QWidget *owner, const QRect &exclude, CBmpMenu
     m_popup->setFocus(Qt::PopupFocusReason);
 
     if (!parentMenu) {
-        // The activation of any window outside the chain (and outside the
-        // owner's window) closes it, as does the program losing the desktop.
+        // The activation of any window that is not a bitmap menu (nor the
+        // owner's window, which is brought forward just now) closes the
+        // chain, as does the program losing the desktop.
         m_focusWatch = connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *window) {
-            if (!window || isChainWindow(window))
+            if (!window || !window->isVisible() || isMenuWindow(window))
                 return;
             if (m_owner && m_owner->window()->windowHandle() == window)
                 return;
@@ -157,8 +159,14 @@ bool CBmpMenu::open(int x, int y, QWidget *owner, const QRect &exclude, CBmpMenu
         });
         m_stateWatch = connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
                                [this](Qt::ApplicationState state) {
-                                   if (state != Qt::ApplicationActive)
-                                       cancel();
+                                   if (state == Qt::ApplicationActive)
+                                       return;
+                                   // Passing states while the focus moves
+                                   // between our own windows do not count.
+                                   QTimer::singleShot(0, this, [this] {
+                                       if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+                                           cancel();
+                                   });
                                });
         if (iface)
             iface->menuLoopEntered();
@@ -174,11 +182,12 @@ CBmpMenu *CBmpMenu::root()
     return menu;
 }
 
-bool CBmpMenu::isChainWindow(const QWindow *window) const
+bool CBmpMenu::isMenuWindow(const QWindow *window)
 {
-    for (const CBmpMenu *menu = this; menu; menu = menu->m_child) {
-        if (menu->m_popup && menu->m_popup->windowHandle() == window)
-            return true;
+    const auto widgets = QApplication::topLevelWidgets();
+    for (QWidget *widget : widgets) {
+        if (widget->windowHandle() == window)
+            return qobject_cast<BmpMenuPopup *>(widget) != nullptr;
     }
     return false;
 }

@@ -99,7 +99,7 @@ private:
     void tearDown();
     void popupHidden();
     void unmatchedMnemonic(QChar ch);
-    bool isChainWindow(const QWindow *window) const;
+    static bool isMenuWindow(const QWindow *window);
 
     int m_sideWidth;
     bool m_inherit;
