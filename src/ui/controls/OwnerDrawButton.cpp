@@ -580,7 +580,7 @@ void OwnerDrawButton::drawButton(QPainter &painter) const
         if (pushLike)
             painter.drawRect(rect().adjusted(4, 4, -5, -5));
         else if (!m_text.isEmpty())
-            painter.drawRect(drawn.adjusted(-1, 0, 0, -1).intersected(rect().adjusted(0, 0, -1, -1)));
+            painter.drawRect(drawn.adjusted(-2, 0, 2, 0).intersected(rect()).adjusted(0, 0, -1, -1));
     }
 }
 
