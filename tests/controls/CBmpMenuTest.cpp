@@ -85,7 +85,9 @@ private slots:
     void severalMnemonicMatchesMoveTheHighlight();
     void unmatchedMnemonicAsksTheOwner();
     void enterChoosesTheHighlightedItem();
+    void escapeClosesWithoutCommand_data();
     void escapeClosesWithoutCommand();
+    void ownerGoingAwayClosesTheMenu();
     void clickOutsideClosesWithoutCommand();
     void activatingAnotherWindowCloses();
     void trackRunsUntilTheMenuCloses();
@@ -265,20 +267,40 @@ void CBmpMenuTest::enterChoosesTheHighlightedItem()
     QCOMPARE(menu.chosenCommand(), std::optional<int>(7));
 }
 
+void CBmpMenuTest::escapeClosesWithoutCommand_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+    QTest::newRow("Alt") << int(Qt::Key_Alt);
+}
+
 void CBmpMenuTest::escapeClosesWithoutCommand()
 {
+    QFETCH(int, key);
     CBmpMenu menu;
     menu.attach(deviceMenu(true));
     QSignalSpy closed(&menu, &CBmpMenu::closed);
     QVERIFY(menu.popup(100, 100, m_owner));
     QTest::keyClick(menu.popupWidget(), Qt::Key_Down);
-    QTest::keyClick(menu.popupWidget(), Qt::Key_Escape);
+    QTest::keyClick(menu.popupWidget(), Qt::Key(key));
     QVERIFY(!menu.isOpen());
     QCOMPARE(closed.count(), 1);
     QVERIFY(!menu.chosenCommand());
     QCoreApplication::processEvents();
     QVERIFY(m_owner->commands.isEmpty());
     QCOMPARE(m_owner->exited, 1);
+}
+
+void CBmpMenuTest::ownerGoingAwayClosesTheMenu()
+{
+    auto *owner = new Owner;
+    owner->show();
+    CBmpMenu menu;
+    menu.attach(deviceMenu(true));
+    QTimer::singleShot(0, owner, [owner] { delete owner; });
+    QVERIFY(menu.track(100, 100, owner));
+    QVERIFY(!menu.isOpen());
+    QVERIFY(!menu.chosenCommand());
 }
 
 void CBmpMenuTest::clickOutsideClosesWithoutCommand()

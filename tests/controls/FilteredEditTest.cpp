@@ -162,6 +162,9 @@ void FilteredEditTest::parenthesesNeverReachTheTextByAnyPath_data()
         QTest::addRow("frequency, %s", qPrintable(path))
             << path << EditKind::FrequencyQ << QStringLiteral("1x(2)k") << QStringLiteral("12k");
     }
+    // AltGr arrives as Ctrl+Alt with the character as text.
+    QTest::newRow("text, AltGr") << "AltGr" << EditKind::Text << QStringLiteral("a(b)") << QStringLiteral("ab");
+    QTest::newRow("level, AltGr") << "AltGr" << EditKind::Level << QStringLiteral("-1k") << QStringLiteral("-1");
     // A paste by a way this class does not know still leaves no parenthesis
     // in a name or information text.
     QTest::newRow("text, unfiltered paste") << "unfiltered paste" << EditKind::Text
@@ -208,6 +211,9 @@ void FilteredEditTest::parenthesesNeverReachTheTextByAnyPath()
         QInputMethodEvent event;
         event.setCommitString(offered);
         QApplication::sendEvent(edit, &event);
+    } else if (path == "AltGr") {
+        for (QChar ch : offered)
+            QTest::keyClick(edit, char(ch.unicode()), Qt::ControlModifier | Qt::AltModifier);
     } else if (path == "unfiltered paste") {
         QGuiApplication::clipboard()->setText(offered);
         edit->QLineEdit::paste();
@@ -351,6 +357,9 @@ void FilteredEditTest::multiLineKeepsLineBreaksAndDropsParentheses()
     QVERIFY(!edit.toPlainText().contains('('));
     QVERIFY(!edit.toPlainText().contains(')'));
     QVERIFY(edit.toPlainText().contains('C'));
+
+    QTest::keyClick(&edit, '(', Qt::ControlModifier | Qt::AltModifier);
+    QVERIFY(!edit.toPlainText().contains('('));
 
     QInputMethodEvent event;
     event.setCommitString("(D)");

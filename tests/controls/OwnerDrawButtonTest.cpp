@@ -59,6 +59,7 @@ private slots:
     void drawsRaisedWhenOffAndSunkenWhenOn();
     void flatButtonInvertsWhenChecked();
     void showsTheHandCursor();
+    void pushButtonOnlyNotifies();
 };
 
 void OwnerDrawButtonTest::pushLikeCheckBoxClickedTwice()
@@ -412,6 +413,19 @@ void OwnerDrawButtonTest::showsTheHandCursor()
 {
     OwnerDrawButton b(OwnerDrawButton::CheckBox, "Link");
     QCOMPARE(b.cursor().shape(), Qt::PointingHandCursor);
+}
+
+void OwnerDrawButtonTest::pushButtonOnlyNotifies()
+{
+    QWidget panel;
+    auto *push = new OwnerDrawButton(OwnerDrawButton::PushButton, "Go", &panel);
+    push->resize(60, 24);
+    panel.show();
+    QSignalSpy clicked(push, &OwnerDrawButton::clicked);
+    QTest::mouseClick(push, Qt::LeftButton);
+    QTest::keyClick(push, Qt::Key_Space);
+    QCOMPARE(clicked.count(), 2);
+    QCOMPARE(push->check(), int(OwnerDrawButton::Unchecked));
 }
 
 QTEST_MAIN(OwnerDrawButtonTest)

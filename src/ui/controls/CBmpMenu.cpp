@@ -168,6 +168,8 @@ bool CBmpMenu::open(int x, int y, QWidget *owner, const QRect &exclude, CBmpMenu
                                            cancel();
                                    });
                                });
+        // An owner that goes away takes its menu with it.
+        m_ownerWatch = connect(owner, &QObject::destroyed, this, &CBmpMenu::cancel);
         if (iface)
             iface->menuLoopEntered();
     }
@@ -280,6 +282,7 @@ void CBmpMenu::tearDown()
     }
     disconnect(m_focusWatch);
     disconnect(m_stateWatch);
+    disconnect(m_ownerWatch);
     if (m_popup) {
         BmpMenuPopup *popup = m_popup;
         m_popup = nullptr;

@@ -117,4 +117,5 @@ private:
     bool m_closing = false;
     QMetaObject::Connection m_focusWatch;
     QMetaObject::Connection m_stateWatch;
+    QMetaObject::Connection m_ownerWatch;
 };

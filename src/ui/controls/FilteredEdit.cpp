@@ -10,6 +10,18 @@
 #include <QMenu>
 #include <QMimeData>
 
+namespace {
+
+// Whether the edit would insert the key's text: Ctrl and Ctrl+Shift
+// combinations are commands, while AltGr (Ctrl+Alt) and the others type.
+bool insertsText(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    return mods != Qt::ControlModifier && mods != (Qt::ControlModifier | Qt::ShiftModifier);
+}
+
+} // namespace
+
 FilteredEdit::FilteredEdit(EditKind kind, QWidget *parent)
     : QLineEdit(parent)
     , m_kind(kind)
@@ -76,7 +88,7 @@ void FilteredEdit::keyPressEvent(QKeyEvent *event)
         return;
     }
     const QString typed = event->text();
-    if (!typed.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+    if (!typed.isEmpty() && insertsText(event)) {
         bool rejected = false;
         for (QChar ch : typed) {
             if (!EditFilter::accepts(m_kind, ch))

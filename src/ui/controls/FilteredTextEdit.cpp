@@ -86,8 +86,10 @@ void FilteredTextEdit::keyPressEvent(QKeyEvent *event)
         return;
     }
     const QString typed = event->text();
-    if (!typed.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
-        && typed.at(0).unicode() >= 32 && typed.at(0).unicode() != 127) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    // Ctrl and Ctrl+Shift combinations are commands; AltGr (Ctrl+Alt) types.
+    const bool command = mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier);
+    if (!typed.isEmpty() && !command && typed.at(0).unicode() >= 32 && typed.at(0).unicode() != 127) {
         QString keep;
         for (QChar ch : typed) {
             if (EditFilter::accepts(m_kind, ch))
