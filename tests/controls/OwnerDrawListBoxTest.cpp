@@ -113,6 +113,9 @@ void OwnerDrawListBoxTest::addInsertDeleteReplace()
     QCOMPARE(list.imageIndex(1), 2);
     QCOMPARE(list.imageIndex(2), -1);
     QCOMPARE(list.imageIndex(7), -1);
+    list.addItem(QStringLiteral("plain")); // the QListWidget call: no image
+    QCOMPARE(list.imageIndex(4), -1);
+    delete list.takeItem(4);
 
     list.enableItem(1, false);
     QCOMPARE(list.replaceText(1, "B", 5), 1);

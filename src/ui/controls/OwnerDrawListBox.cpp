@@ -87,7 +87,11 @@ bool OwnerDrawListBox::isItemEnabled(int position) const
 int OwnerDrawListBox::imageIndex(int position) const
 {
     const QListWidgetItem *it = item(position);
-    return it ? it->data(ImageIndexRole).toInt() : -1;
+    if (!it)
+        return -1;
+    // Items added through the plain QListWidget calls have no image.
+    const QVariant image = it->data(ImageIndexRole);
+    return image.isValid() ? image.toInt() : -1;
 }
 
 void OwnerDrawListBox::setImageList(const QList<QPixmap> &images, QSize iconSize)

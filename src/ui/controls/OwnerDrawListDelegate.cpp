@@ -65,7 +65,8 @@ void OwnerDrawListDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         const QRect iconArea(row.left(), row.top(), iconAreaWidth(), row.height());
         painter->fillRect(iconArea, (selected && style == OwnerDrawListBox::WholeRow) ? background
                                                                                        : QColor(Qt::black));
-        const int image = index.data(OwnerDrawListBox::ImageIndexRole).toInt();
+        const QVariant imageData = index.data(OwnerDrawListBox::ImageIndexRole);
+        const int image = imageData.isValid() ? imageData.toInt() : -1;
         const auto &images = m_listBox->imageList();
         if (image >= 0 && image < images.size() && !images.at(image).isNull()) {
             const QSize size = m_listBox->imageSize();
