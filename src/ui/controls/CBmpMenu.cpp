@@ -126,6 +126,15 @@ bool CBmpMenu::open(int x, int y, QWidget *owner, const QRect &exclude, CBmpMenu
         iface->menuInit(m_menu, parentMenu != nullptr);
 
     m_popup = new BmpMenuPopup(this, m_menu, m_sideWidth, m_sidePicture, m_stretch);
+    // The popup belongs to this object, not to the owner, but the window
+    // system learns whose popup it is (some place popups only beside it).
+    m_popup->winId();
+    if (QWindow *handle = m_popup->windowHandle()) {
+        QWidget *over = parentMenu && parentMenu->m_popup ? static_cast<QWidget *>(parentMenu->m_popup)
+                                                          : owner->window();
+        over->winId();
+        handle->setTransientParent(over->windowHandle());
+    }
     const QSize size = m_popup->sizeHint();
     m_popup->resize(size);
 
