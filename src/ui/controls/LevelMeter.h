@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QTimer>
+#include <QWidget>
+
+// An LED bar meter: bars side by side, LEDs stacked from the bottom, each bar
+// with a value, a peak and a hold count. Values fall away on the falloff
+// tick; the peak stays for the hold count of ticks and then falls at half the
+// speed. The falloff timer stops itself once every bar is at rest and starts
+// again on the next setValues().
+//
+// The main window sets its two meters up as
+//     meter->setColours(low, mid, high); meter->setBackground(QColor(0, 64, 64));
+//     meter->setGrid(true); meter->setPeakLine(true); meter->setHoldCount(20);
+//     meter->setBarsAndLeds(6, 41); meter->setThresholds(70, 85, 90);
+//     meter->startFalloff(55);
+// and feeds the levels with setValues(levels, 0, 6) (90 is the top of a bar).
+class LevelMeter : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Bar
+    {
+        int value = 0;
+        int peak = 0;
+        int hold = 0;
+    };
+
+    explicit LevelMeter(QWidget *parent = nullptr);
+
+    void setColours(const QColor &low, const QColor &mid, const QColor &high);
+    QColor lowColour() const { return m_low; }
+    QColor midColour() const { return m_mid; }
+    QColor highColour() const { return m_high; }
+
+    void setBackground(const QColor &colour);
+    QColor background() const { return m_background; }
+
+    void setGrid(bool on);
+    bool grid() const { return m_grid; }
+    void setPeakLine(bool on);
+    bool peakLine() const { return m_peakLine; }
+
+    void setHoldCount(int ticks);
+    int holdCount() const { return m_holdCount; }
+
+    // Ignored when either count is 0 or less. Every bar starts full: value
+    // and peak at the max threshold in force, hold at the hold count.
+    void setBarsAndLeds(int bars, int leds);
+    int barCount() const { return int(m_bars.size()); }
+    int ledCount() const { return m_leds; }
+
+    // Thresholds in level units: the low colour up to low, the mid colour up
+    // to mid; max is the top of a bar. Ignored unless max > 0.
+    void setThresholds(int low, int mid, int max);
+    int lowThreshold() const { return m_lowThreshold; }
+    int midThreshold() const { return m_midThreshold; }
+    int maxThreshold() const { return m_maxThreshold; }
+
+    // Starts the falloff timer with the period (ms; at least 1).
+    void startFalloff(int periodMs);
+    void stopFalloff();
+    int falloffPeriod() const { return m_period; }
+    bool isFalloffRunning() const { return m_timer.isActive(); }
+
+    // Sets the bars first ... first + count - 1 (those that exist) to
+    // values[0 ...]; count is limited to the number of values. A bar whose
+    // peak is below its new value takes it as peak and starts its hold.
+    // Ignored when first is negative or there are no values.
+    void setValues(const QList<int> &values, int first, int count);
+
+    // One falloff step (what the timer runs). Returns whether any bar
+    // changed; when none did, the timer stops.
+    bool falloffTick();
+
+    // Drop per falloff tick of the values and of the peaks.
+    int valueStep() const;
+    int peakStep() const;
+
+    const Bar &bar(int index) const { return m_bars.at(index); }
+    // Number of lit LEDs of a bar for its current value.
+    int litLeds(int index) const;
+
+    // The meter drawn at the given size (the widget's own size by default).
+    QImage render(QSize size = QSize()) const;
+
+    static QColor darkened(const QColor &colour, int by);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int effectiveLeds() const;
+
+    QColor m_low {0, 255, 0};
+    QColor m_mid {255, 255, 0};
+    QColor m_high {255, 0, 0};
+    QColor m_background;
+    bool m_grid = false;
+    bool m_peakLine = true;
+    int m_holdCount = 10;
+    int m_leds = 8;
+    int m_lowThreshold = 60;
+    int m_midThreshold = 80;
+    int m_maxThreshold = 100;
+    int m_period = 10;
+    bool m_falloffStarted = false;
+    QList<Bar> m_bars;
+    QTimer m_timer;
+};

@@ -1,0 +1,709 @@
+#include "ui/controls/OwnerDrawButton.h"
+
+#include "ui/controls/OwnerDrawButtonGroup.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+// The 3-D colours of the button, taken from the palette at each paint so that
+// a change of the system colours shows at once.
+struct ButtonColours
+{
+    QColor highlight;  // brightest edge, text on dark fills
+    QColor light;      // inner bright edge
+    QColor face;
+    QColor shadow;     // inner dark edge, disabled text
+    QColor darkShadow; // outer dark edge, tick and dot
+    QColor halfShadow; // mean of face and shadow: pressed fill
+    QColor halfDark;   // mean of shadow and dark shadow: disabled flat outline
+    QColor frame;      // outline of the button and of the mark box
+    QColor window;     // fill of a flat button
+    QColor text;
+};
+
+QColor mean(const QColor &a, const QColor &b)
+{
+    return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
+}
+
+QColor inverse(const QColor &c)
+{
+    return QColor(255 - c.red(), 255 - c.green(), 255 - c.blue());
+}
+
+QColor darker(const QColor &c, int by)
+{
+    return QColor(qMax(0, c.red() - by), qMax(0, c.green() - by), qMax(0, c.blue() - by));
+}
+
+ButtonColours coloursOf(const QPalette &palette)
+{
+    const auto role = [&palette](QPalette::ColorRole r) { return palette.color(QPalette::Active, r); };
+    ButtonColours c;
+    c.highlight = role(QPalette::Light);
+    c.light = role(QPalette::Midlight);
+    c.face = role(QPalette::Button);
+    c.shadow = role(QPalette::Dark);
+    c.darkShadow = role(QPalette::Shadow);
+    c.halfShadow = mean(c.face, c.shadow);
+    c.halfDark = mean(c.shadow, c.darkShadow);
+    c.frame = role(QPalette::Shadow);
+    c.window = role(QPalette::Base);
+    c.text = role(QPalette::ButtonText);
+    return c;
+}
+
+// A 2 x 2 checkerboard of two colours.
+QBrush dither(const QColor &a, const QColor &b)
+{
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.setPixel(0, 0, a.rgb());
+    image.setPixel(1, 1, a.rgb());
+    image.setPixel(1, 0, b.rgb());
+    image.setPixel(0, 1, b.rgb());
+    return QBrush(image);
+}
+
+// Two-pixel 3-D edge inside a rounded outline: outer and inner colour for the
+// top-left sides, outer and inner colour for the bottom-right sides.
+void drawEdge(QPainter &painter, const QRect &r, const QColor &topOuter, const QColor &topInner,
+              const QColor &bottomOuter, const QColor &bottomInner)
+{
+    const int x0 = r.left(), y0 = r.top(), x1 = r.right(), y1 = r.bottom();
+    for (int k = 1; k <= 2; ++k) {
+        const int c = k == 1 ? 2 : 1; // shorten the outer ring at the rounded corners
+        painter.setPen(k == 1 ? topOuter : topInner);
+        painter.drawLine(x0 + k + c, y0 + k, x1 - k - c, y0 + k);
+        painter.drawLine(x0 + k, y0 + k + c, x0 + k, y1 - k - c);
+        painter.setPen(k == 1 ? bottomOuter : bottomInner);
+        painter.drawLine(x0 + k + c, y1 - k, x1 - k - c, y1 - k);
+        painter.drawLine(x1 - k, y0 + k + c, x1 - k, y1 - k - c);
+    }
+}
+
+constexpr int MarkWidth = 13;
+constexpr int MarkHeight = 12;
+
+} // namespace
+
+OwnerDrawButton::OwnerDrawButton(Kind kind, const QString &text, QWidget *parent)
+    : QWidget(parent)
+    , m_kind(kind)
+    , m_text(text)
+{
+    setCursor(Qt::PointingHandCursor);
+    // The focus comes with the press (see mousePressEvent), after pressed is
+    // set, so that a click on an unchecked radio button keeps the focus.
+    setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+OwnerDrawButton::~OwnerDrawButton()
+{
+    if (m_group)
+        m_group->removeButton(this);
+}
+
+void OwnerDrawButton::setText(const QString &text)
+{
+    if (m_text == text)
+        return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
+void OwnerDrawButton::setCheck(int state)
+{
+    if (m_kind == PushButton || state < Unchecked || state > Indeterminate)
+        return;
+    if (m_check == state)
+        return;
+    m_check = state;
+    update();
+}
+
+void OwnerDrawButton::setPushLike(bool on)
+{
+    if (m_pushLike == on)
+        return;
+    m_pushLike = on;
+    updateGeometry();
+    update();
+}
+
+void OwnerDrawButton::setFlat(bool on)
+{
+    if (m_flat == on)
+        return;
+    m_flat = on;
+    update();
+}
+
+void OwnerDrawButton::setTextLeft(bool on)
+{
+    if (m_textLeft == on)
+        return;
+    m_textLeft = on;
+    update();
+}
+
+void OwnerDrawButton::setAlignment(Qt::Alignment alignment)
+{
+    if (m_alignment == alignment)
+        return;
+    m_alignment = alignment;
+    update();
+}
+
+void OwnerDrawButton::setStyleBits(quint32 bits)
+{
+    Qt::Alignment alignment;
+    if (bits & AlignLeftBit && !(bits & AlignRightBit))
+        alignment |= Qt::AlignLeft;
+    else if (bits & AlignRightBit && !(bits & AlignLeftBit))
+        alignment |= Qt::AlignRight;
+    if (bits & AlignTopBit && !(bits & AlignBottomBit))
+        alignment |= Qt::AlignTop;
+    else if (bits & AlignBottomBit && !(bits & AlignTopBit))
+        alignment |= Qt::AlignBottom;
+    setPushLike(bits & PushLikeBit);
+    setFlat(bits & FlatBit);
+    setTextLeft(bits & TextLeftBit);
+    setAlignment(alignment);
+}
+
+quint32 OwnerDrawButton::styleBits() const
+{
+    quint32 bits = 0;
+    if (m_pushLike)
+        bits |= PushLikeBit;
+    if (m_flat)
+        bits |= FlatBit;
+    if (m_textLeft)
+        bits |= TextLeftBit;
+    if (m_alignment & Qt::AlignLeft)
+        bits |= AlignLeftBit;
+    if (m_alignment & Qt::AlignRight)
+        bits |= AlignRightBit;
+    if (m_alignment & Qt::AlignTop)
+        bits |= AlignTopBit;
+    if (m_alignment & Qt::AlignBottom)
+        bits |= AlignBottomBit;
+    return bits;
+}
+
+void OwnerDrawButton::setTickStyle(TickStyle style)
+{
+    if (m_tickStyle == style)
+        return;
+    m_tickStyle = style;
+    update();
+}
+
+void OwnerDrawButton::setBold(bool on)
+{
+    if (m_bold == on)
+        return;
+    m_bold = on;
+    updateGeometry();
+    update();
+}
+
+void OwnerDrawButton::setGroup(OwnerDrawButtonGroup *group)
+{
+    if (m_group == group)
+        return;
+    OwnerDrawButtonGroup *old = m_group;
+    m_group = group;
+    if (old)
+        old->removeButton(this);
+    if (group)
+        group->addButton(this);
+}
+
+QList<OwnerDrawButton *> OwnerDrawButton::groupMembers() const
+{
+    QList<OwnerDrawButton *> members;
+    if (m_kind != RadioButton)
+        return members;
+    if (m_group) {
+        const auto buttons = m_group->buttons();
+        for (OwnerDrawButton *button : buttons) {
+            if (button->kind() == RadioButton)
+                members.append(button);
+        }
+        if (!members.contains(const_cast<OwnerDrawButton *>(this)))
+            members.append(const_cast<OwnerDrawButton *>(this));
+        return members;
+    }
+    if (!parentWidget()) {
+        members.append(const_cast<OwnerDrawButton *>(this));
+        return members;
+    }
+    const auto siblings = parentWidget()->findChildren<OwnerDrawButton *>(Qt::FindDirectChildrenOnly);
+    for (OwnerDrawButton *button : siblings) {
+        if (button->kind() == RadioButton && !button->group())
+            members.append(button);
+    }
+    return members;
+}
+
+QSize OwnerDrawButton::sizeHint() const
+{
+    QFont f = font();
+    f.setBold(m_bold);
+    const QFontMetrics fm(f);
+    const int textWidth = fm.horizontalAdvance(m_text);
+    if (m_kind == PushButton || m_pushLike)
+        return QSize(qMax(textWidth + 14, 16), qMax(fm.height() + 8, 16));
+    return QSize(MarkWidth + 4 + textWidth + 4, qMax(fm.height() + 2, MarkHeight + 2));
+}
+
+QSize OwnerDrawButton::minimumSizeHint() const
+{
+    return (m_kind == PushButton || m_pushLike) ? QSize(16, 16) : QSize(MarkWidth, MarkHeight);
+}
+
+// ---- input ----
+
+void OwnerDrawButton::setPressed(bool pressed)
+{
+    if (m_pressed == pressed)
+        return;
+    m_pressed = pressed;
+    update();
+}
+
+void OwnerDrawButton::press()
+{
+    m_mouseDown = true;
+    setPressed(true);
+    setFocus(Qt::MouseFocusReason);
+}
+
+void OwnerDrawButton::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    // The window system keeps sending the moves and the release to this
+    // widget until the button comes up (the capture).
+    press();
+    event->accept();
+}
+
+void OwnerDrawButton::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    press();
+    event->accept();
+}
+
+void OwnerDrawButton::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_mouseDown) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    setPressed(rect().contains(event->position().toPoint()));
+    event->accept();
+}
+
+void OwnerDrawButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_mouseDown) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    m_mouseDown = false;
+    const bool inside = rect().contains(event->position().toPoint());
+    setPressed(false);
+    event->accept();
+    if (inside)
+        activate();
+}
+
+void OwnerDrawButton::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        if (!event->isAutoRepeat() && !m_mouseDown && !m_spaceDown) {
+            m_spaceDown = true;
+            setPressed(true);
+        }
+        event->accept();
+        return;
+    }
+    if (m_kind == RadioButton && !m_mouseDown && !m_spaceDown) {
+        if (key == Qt::Key_Right || key == Qt::Key_Down) {
+            moveInGroup(+1);
+            event->accept();
+            return;
+        }
+        if (key == Qt::Key_Left || key == Qt::Key_Up) {
+            moveInGroup(-1);
+            event->accept();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void OwnerDrawButton::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && m_spaceDown) {
+        m_spaceDown = false;
+        setPressed(false);
+        event->accept();
+        activate();
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void OwnerDrawButton::activate()
+{
+    if (m_kind == CheckBox) {
+        setCheck(m_check == Checked ? Unchecked : Checked);
+    } else if (m_kind == RadioButton) {
+        setCheck(Checked);
+        const auto members = groupMembers();
+        for (OwnerDrawButton *other : members) {
+            if (other != this)
+                other->setCheck(Unchecked);
+        }
+    }
+    emit clicked();
+}
+
+void OwnerDrawButton::moveInGroup(int direction)
+{
+    const auto members = groupMembers();
+    const int self = members.indexOf(this);
+    if (self < 0 || members.size() < 2)
+        return;
+    // The next usable member in the direction, going round; disabled or
+    // hidden members are passed over.
+    OwnerDrawButton *target = nullptr;
+    for (int step = 1; step < members.size(); ++step) {
+        OwnerDrawButton *candidate = members.at(((self + direction * step) % members.size() + members.size()) % members.size());
+        if (candidate->isEnabled() && !candidate->isHidden()) {
+            target = candidate;
+            break;
+        }
+    }
+    if (!target)
+        return;
+    for (OwnerDrawButton *other : members) {
+        if (other != target)
+            other->setCheck(Unchecked);
+    }
+    target->setCheck(Checked);
+    QPointer<OwnerDrawButton> guard(target);
+    target->setFocus(Qt::OtherFocusReason);
+    if (guard)
+        emit guard->clicked();
+}
+
+void OwnerDrawButton::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+    // Tabbing into a radio group lands on its checked member.
+    if (m_kind == RadioButton && m_check == Unchecked && !m_pressed) {
+        const auto members = groupMembers();
+        for (OwnerDrawButton *other : members) {
+            if (other != this && other->check() == Checked && other->isEnabled() && !other->isHidden()) {
+                other->setFocus(event->reason());
+                break;
+            }
+        }
+    }
+}
+
+void OwnerDrawButton::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    // A space held while the focus goes elsewhere is no click.
+    m_spaceDown = false;
+    if (!m_mouseDown)
+        setPressed(false);
+    update();
+}
+
+bool OwnerDrawButton::focusNextPrevChild(bool next)
+{
+    // Tab leaves the radio group as a whole instead of visiting (and being
+    // sent back from) its unchecked members.
+    if (m_kind == RadioButton) {
+        const auto members = groupMembers();
+        QWidget *w = this;
+        for (int guard = 0; guard < 10000; ++guard) {
+            w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+            if (!w || w == this)
+                break;
+            auto *button = qobject_cast<OwnerDrawButton *>(w);
+            if (button && members.contains(button))
+                continue;
+            if (w->window() == window() && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled()
+                && w->isVisibleTo(window()) && !w->focusProxy()) {
+                w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void OwnerDrawButton::changeEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::EnabledChange:
+        if (event->type() == QEvent::EnabledChange && !isEnabled()) {
+            m_mouseDown = false;
+            m_spaceDown = false;
+            m_pressed = false;
+        }
+        update();
+        break;
+    default:
+        break;
+    }
+    QWidget::changeEvent(event);
+}
+
+// ---- drawing ----
+
+void OwnerDrawButton::paintEvent(QPaintEvent *)
+{
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixelSize = (QSizeF(size()) * dpr).toSize();
+    if (m_buffer.size() != pixelSize || !qFuzzyCompare(m_buffer.devicePixelRatio(), dpr)) {
+        m_buffer = QPixmap(pixelSize);
+        m_buffer.setDevicePixelRatio(dpr);
+    }
+    {
+        QPainter offscreen(&m_buffer);
+        drawButton(offscreen);
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_buffer);
+}
+
+int OwnerDrawButton::textFlags() const
+{
+    int flags = Qt::TextSingleLine | Qt::TextShowMnemonic;
+    if (m_alignment & Qt::AlignTop)
+        flags |= Qt::AlignTop;
+    else if (m_alignment & Qt::AlignBottom)
+        flags |= Qt::AlignBottom;
+    else
+        flags |= Qt::AlignVCenter;
+    if (m_pushLike || m_kind == PushButton) {
+        if (m_alignment & Qt::AlignLeft)
+            flags |= Qt::AlignLeft;
+        else if (m_alignment & Qt::AlignRight)
+            flags |= Qt::AlignRight;
+        else
+            flags |= Qt::AlignHCenter;
+    } else {
+        flags |= (m_alignment & Qt::AlignRight) ? Qt::AlignRight : Qt::AlignLeft;
+    }
+    return flags;
+}
+
+QRect OwnerDrawButton::markBox() const
+{
+    const int x = m_textLeft ? width() - MarkWidth : 0;
+    int y = (height() - MarkHeight) / 2;
+    if (m_alignment & Qt::AlignTop)
+        y = 0;
+    else if (m_alignment & Qt::AlignBottom)
+        y = height() - MarkHeight;
+    return QRect(x, y, MarkWidth, MarkHeight);
+}
+
+QRect OwnerDrawButton::textRect() const
+{
+    if (m_pushLike || m_kind == PushButton)
+        return rect().adjusted(5, 1, -5, -1);
+    if (m_textLeft)
+        return QRect(2, 0, qMax(0, width() - 2 - MarkWidth - 2), height());
+    return QRect(17, 0, qMax(0, width() - 17), height());
+}
+
+void OwnerDrawButton::drawButton(QPainter &painter) const
+{
+    const ButtonColours c = coloursOf(palette());
+    painter.fillRect(rect(), c.face);
+
+    const bool pushLike = m_pushLike || m_kind == PushButton;
+    if (pushLike)
+        drawPushLike(painter);
+    else
+        drawMark(painter, markBox());
+
+    // Text.
+    QFont f = font();
+    f.setBold(m_bold);
+    painter.setFont(f);
+    QColor textColour = c.text;
+    if (pushLike && (m_pressed || (m_flat && m_check == Checked)))
+        textColour = c.highlight;
+    else if (!isEnabled())
+        textColour = c.shadow;
+    painter.setPen(textColour);
+    const QRect tr = textRect();
+    const int flags = textFlags();
+    QRect drawn;
+    painter.drawText(tr, flags, m_text, &drawn);
+
+    // Focus.
+    if (hasFocus()) {
+        QPen pen(c.text, 1, Qt::DotLine);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        if (pushLike)
+            painter.drawRect(rect().adjusted(4, 4, -5, -5));
+        else if (!m_text.isEmpty())
+            painter.drawRect(drawn.adjusted(-2, 0, 2, 0).intersected(rect()).adjusted(0, 0, -1, -1));
+    }
+}
+
+void OwnerDrawButton::drawPushLike(QPainter &painter) const
+{
+    const ButtonColours c = coloursOf(palette());
+    const bool checked = m_check == Checked;
+    const QRectF outline = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(outline, 3, 3);
+
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    if (!m_flat) {
+        QBrush fill(c.face);
+        if (m_pressed)
+            fill = QBrush(c.halfShadow);
+        else if (checked)
+            fill = dither(c.highlight, c.face);
+        painter.fillPath(path, fill);
+        if (!m_pressed && !checked)
+            drawEdge(painter, rect(), c.highlight, c.light, c.darkShadow, c.shadow);
+        else
+            drawEdge(painter, rect(), c.darkShadow, c.shadow, c.highlight, c.light);
+        painter.setPen(isEnabled() ? c.frame : c.shadow);
+    } else {
+        const QColor inv = inverse(c.window);
+        QBrush fill(c.window);
+        if (m_pressed)
+            fill = dither(c.window, inv);
+        else if (checked)
+            fill = QBrush(inv);
+        painter.fillPath(path, fill);
+        if (!isEnabled())
+            painter.setPen(c.halfDark);
+        else if (!m_pressed && !checked)
+            painter.setPen(inv);
+        else
+            painter.setPen(c.window);
+    }
+    painter.setBrush(Qt::NoBrush);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.drawPath(path);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+}
+
+void OwnerDrawButton::drawMark(QPainter &painter, const QRect &box) const
+{
+    ButtonColours c = coloursOf(palette());
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    if (m_kind == CheckBox) {
+        const QRect square(box.left(), box.top(), MarkHeight, MarkHeight);
+        const QRect inner = square.adjusted(1, 1, -1, -1);
+        if (m_pressed) {
+            painter.fillRect(inner, c.halfShadow);
+            painter.setPen(c.shadow);
+            painter.drawLine(inner.topLeft(), inner.topRight());
+            painter.drawLine(inner.topLeft(), inner.bottomLeft());
+        } else {
+            painter.fillRect(inner, c.face);
+            painter.setPen(c.highlight);
+            painter.drawLine(inner.topLeft(), inner.topRight() - QPoint(1, 0));
+            painter.drawLine(inner.topLeft(), inner.bottomLeft() - QPoint(0, 1));
+            painter.setPen(c.shadow);
+            painter.drawLine(inner.bottomLeft(), inner.bottomRight());
+            painter.drawLine(inner.topRight(), inner.bottomRight());
+        }
+        painter.setPen(isEnabled() ? c.frame : c.shadow);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(square.adjusted(0, 0, -1, -1));
+
+        const QColor markColour = isEnabled() ? c.darkShadow : c.shadow;
+        painter.setPen(markColour);
+        const int x = square.left(), y = square.top();
+        if (m_check == Checked) {
+            for (int t = 0; t < 2; ++t) {
+                if (m_tickStyle == Cross) {
+                    painter.drawLine(x + 3 + t, y + 3, x + 7 + t, y + 8);
+                    painter.drawLine(x + 7 + t, y + 3, x + 3 + t, y + 8);
+                } else {
+                    painter.drawLine(x + 3, y + 5 + t, x + 5, y + 7 + t);
+                    painter.drawLine(x + 5, y + 7 + t, x + 9, y + 3 + t);
+                }
+            }
+        } else if (m_check == Indeterminate) {
+            painter.drawLine(x + 3, y + 5, x + 8, y + 5);
+            painter.drawLine(x + 3, y + 6, x + 8, y + 6);
+        }
+        return;
+    }
+
+    // Radio button: a round box with a 3-D rim and a dot when checked.
+    if (m_pressed) {
+        c.face = darker(c.face, 40);
+        c.highlight = darker(c.highlight, 40);
+        c.light = darker(c.light, 40);
+        c.shadow = darker(c.shadow, 40);
+        c.darkShadow = darker(c.darkShadow, 40);
+    }
+    const QRectF round(box.left() + 0.5, box.top() + 0.5, MarkHeight - 1, MarkHeight - 1);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(c.face);
+    painter.drawEllipse(round);
+    painter.setBrush(Qt::NoBrush);
+    // Outer rim: bright upper left, dark lower right; inner rim likewise.
+    painter.setPen(QPen(c.highlight, 1));
+    painter.drawArc(round, 45 * 16, 180 * 16);
+    painter.setPen(QPen(c.darkShadow, 1));
+    painter.drawArc(round, 225 * 16, 180 * 16);
+    const QRectF innerRound = round.adjusted(1, 1, -1, -1);
+    painter.setPen(QPen(c.light, 1));
+    painter.drawArc(innerRound, 45 * 16, 180 * 16);
+    painter.setPen(QPen(c.shadow, 1));
+    painter.drawArc(innerRound, 225 * 16, 180 * 16);
+    if (m_check == Checked) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(isEnabled() ? c.darkShadow : c.shadow);
+        painter.drawEllipse(round.center(), 2.2, 2.2);
+    } else if (m_check == Indeterminate) {
+        painter.setPen(QPen(isEnabled() ? c.darkShadow : c.shadow, 2));
+        painter.drawLine(QPointF(round.center().x() - 2, round.center().y()),
+                         QPointF(round.center().x() + 2, round.center().y()));
+    }
+    painter.setBrush(Qt::NoBrush);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+}
