@@ -269,7 +269,7 @@ private Q_SLOTS:
         QVERIFY(!session.connected);
         QCOMPARE(observer.connectedChanges.constLast(), false);
         QCOMPARE(observer.lines.constLast(),
-                 QStringLiteral(" Device ID: 07       Program ID: 01       Serial Port: 3------No Connected"));
+                 QStringLiteral(" Device ID: 07       Program ID: 01       Serial Port:  3------No Connected"));
 
         const int writes = int(link.writes().size());
         QCOMPARE(controller.sendParameter("$0490181"), CommandExchange::Outcome::NotSent);
