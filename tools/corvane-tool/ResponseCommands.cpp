@@ -1,6 +1,7 @@
 #include "ToolCommands.h"
 
 #include "model/BandActiveFlags.h"
+#include "model/LinkGroups.h"
 #include "model/ProgramImage.h"
 #include "response/ChannelResponse.h"
 #include "response/CrossoverResponse.h"
@@ -104,17 +105,6 @@ std::optional<int> parseBand(const char *command, const QString &text, const Cha
     return n - 1;
 }
 
-// The output whose values the main window shows for an output cell: the
-// lead output (the first member, A before F) of the output's link group.
-int leadOutput(const ProgramImage &image, int output)
-{
-    const int mask = image.linkMask(output);
-    for (int x = 0; x < ProgramImage::OutputCount; ++x)
-        if (mask & ownLinkBit(x))
-            return x;
-    return 0;
-}
-
 // Loads the file and builds the selection as the main window would have it.
 bool loadChannel(const char *command, const QString &file, const Channel &channel, ProgramImage &image,
                  GraphSelection &selection, ToolIo io)
@@ -126,7 +116,7 @@ bool loadChannel(const char *command, const QString &file, const Channel &channe
         io.err << file << ": fields out of range were reset (\"corvane-tool check\" lists them)\n";
     if (channel.isOutput) {
         selection.pickedOutput = channel.index;
-        selection.selectedOutput = leadOutput(image, channel.index);
+        selection.selectedOutput = LinkGroups::leadOutput(image.linkMask(channel.index));
         if (selection.selectedOutput != channel.index)
             io.err << command << ": output " << outputLetter(channel.index) << " is linked; its lead output "
                    << outputLetter(selection.selectedOutput) << " sets its response\n";

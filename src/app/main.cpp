@@ -1,0 +1,9 @@
+#include "ui/main/Application.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    return Application::run(app);
+}

@@ -1,0 +1,76 @@
+#include "AnimatedCursor.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QWidget>
+
+#include <cmath>
+
+namespace {
+
+// An arrow with sound waves that swell and fade in front of its tip.
+QCursor frameCursor(int frame)
+{
+    QPixmap pix(32, 32);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath arrow;
+    arrow.moveTo(1, 1);
+    arrow.lineTo(1, 17);
+    arrow.lineTo(5, 13);
+    arrow.lineTo(8, 20);
+    arrow.lineTo(11, 19);
+    arrow.lineTo(8, 12);
+    arrow.lineTo(13, 12);
+    arrow.closeSubpath();
+    p.setPen(QPen(Qt::black, 1.0));
+    p.setBrush(Qt::white);
+    p.drawPath(arrow);
+
+    const double phase = 2.0 * M_PI * frame / AnimatedCursor::FrameCount;
+    for (int wave = 0; wave < 3; ++wave) {
+        const double a = 0.5 + 0.5 * std::sin(phase - wave * 1.3);
+        QColor c(255, 200, 40);
+        c.setAlphaF(0.25 + 0.75 * a);
+        p.setPen(QPen(c, 1.5));
+        const int r = 4 + 3 * wave;
+        p.drawArc(QRectF(14 - r, 14 - r, 2 * r, 2 * r), -40 * 16, 80 * 16);
+    }
+    p.end();
+    return QCursor(pix, 1, 1);
+}
+
+} // namespace
+
+AnimatedCursor::AnimatedCursor(QWidget *window)
+    : QObject(window), m_window(window)
+{
+    for (int i = 0; i < FrameCount; ++i)
+        m_frames << frameCursor(i);
+    m_timer.setInterval(FrameMs);
+    connect(&m_timer, &QTimer::timeout, this, &AnimatedCursor::step);
+}
+
+void AnimatedCursor::start()
+{
+    m_frame = 0;
+    if (m_window)
+        m_window->setCursor(m_frames[0]);
+    m_timer.start();
+}
+
+void AnimatedCursor::stop()
+{
+    m_timer.stop();
+    if (m_window)
+        m_window->unsetCursor();
+}
+
+void AnimatedCursor::step()
+{
+    m_frame = (m_frame + 1) % FrameCount;
+    if (m_window)
+        m_window->setCursor(m_frames[m_frame]);
+}

@@ -1,0 +1,680 @@
+#include "MainWindow.h"
+
+#include "BackdropSetting.h"
+#include "BackdropWindow.h"
+#include "ChannelMatrix.h"
+#include "LinkStatusDisplay.h"
+#include "MainWindowLayout.h"
+#include "MeterDisplay.h"
+#include "PictureView.h"
+#include "UserPrompts.h"
+
+#include "link/CommandBodies.h"
+#include "link/ExitFarewell.h"
+#include "link/LinkTexts.h"
+#include "link/SerialPortLink.h"
+#include "link/Waiter.h"
+#include "model/LinkGroups.h"
+#include "model/ProgramImage.h"
+#include "model/ValueTables.h"
+#include "resources/Artwork.h"
+#include "ui/controls/HandCursorButton.h"
+#include "ui/controls/OwnerDrawListBox.h"
+#include "ui/dialogs/ConnectDialog.h"
+#include "ui/dialogs/ExitConfirmDialog.h"
+#include "ui/panels/PlaceholderPanel.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+
+namespace L = MainWindowLayout;
+
+namespace {
+
+// Button ids of the command row.
+constexpr int FileOpenId = 1002;
+constexpr int FileSaveId = 1003;
+constexpr int ProgramId = 1006;
+constexpr int DeviceId = 1007;
+constexpr int ShowDesktopId = 1008;
+constexpr int CustomConfigurationId = 1009;
+constexpr int ExitId = 3;
+constexpr int InputSelectId = 1255;
+
+constexpr int DeferredRefreshMs = 100;
+constexpr int DeferredActionMs = 50;
+constexpr int MeterTickMs = 100;
+
+QStringList pageTitles(Page page, int channel)
+{
+    const QString out = outputLetter(channel);
+    const QString in = QString::number(channel + 1);
+    switch (page) {
+    case Page::InputDelay:
+        return {channel == 0 ? QStringLiteral("Input-1 Master delay") : QStringLiteral("Input-2 Master Delay")};
+    case Page::InputPeq:
+        return {QStringLiteral("Input-%1 PEQ  (11 Bands)").arg(in)};
+    case Page::InputGain:
+        return {QStringLiteral("Input-%1 Gain").arg(in)};
+    case Page::OutputDelay:
+        return {QStringLiteral("Output-%1 Delay").arg(out)};
+    case Page::Crossover:
+        return {QStringLiteral(" Output-%1 High Pass").arg(out), QStringLiteral(" Output-%1 Low  Pass").arg(out)};
+    case Page::OutputPeq:
+        return {QStringLiteral("Output-%1 PEQ  (3 Bands)").arg(out)};
+    case Page::OutputGain:
+        return {QStringLiteral("Output-%1 Gain").arg(out)};
+    case Page::Limiter:
+        return {QStringLiteral("Output-%1 Limiter").arg(out)};
+    }
+    return {};
+}
+
+EditorPanel::Kind panelKindOf(Page page)
+{
+    switch (page) {
+    case Page::InputDelay:
+        return EditorPanel::Kind::MasterDelay;
+    case Page::InputPeq:
+        return EditorPanel::Kind::InputPeq;
+    case Page::InputGain:
+    case Page::OutputGain:
+        return EditorPanel::Kind::Gain;
+    case Page::OutputDelay:
+        return EditorPanel::Kind::OutputDelay;
+    case Page::Crossover:
+        return EditorPanel::Kind::Crossover;
+    case Page::OutputPeq:
+        return EditorPanel::Kind::OutputPeq;
+    case Page::Limiter:
+        break;
+    }
+    return EditorPanel::Kind::Limiter;
+}
+
+} // namespace
+
+MainWindow::MainWindow(ProgramImage &image, Parts parts, QWidget *parent)
+    : QDialog(parent)
+    , m_image(image)
+    , m_units(DialogUnits::standard())
+    , m_routing(Artwork::systemBlockBackground(m_units.size(L::SystemBlock.width(), L::SystemBlock.height())))
+    , m_cursor(this)
+    , m_ports(parts.ports)
+{
+    if (!parts.link)
+        m_ownLink = std::make_unique<SerialPortLink>();
+    if (!parts.waiter)
+        m_ownWaiter = std::make_unique<BlockingWaiter>();
+    if (!parts.prompts)
+        m_ownPrompts = std::make_unique<UserPrompts>();
+    m_link = parts.link ? parts.link : m_ownLink.get();
+    m_waiter = parts.waiter ? parts.waiter : m_ownWaiter.get();
+    m_prompts = parts.prompts ? parts.prompts : m_ownPrompts.get();
+    m_controller = std::make_unique<DeviceController>(*m_link, *m_waiter, m_session, m_image, *this, this);
+    m_files = std::make_unique<ConfigFileActions>(this, m_image, *m_prompts, *this, [this] { programReplaced(); });
+
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFont(DialogUnits::dialogFont());
+    setFixedSize(m_units.size(L::Window.width(), L::Window.height()));
+    setWindowTitle(QLatin1String(Caption));
+    setWindowIcon(QIcon(Artwork::programIcon(64)));
+    m_cursor.start();
+
+    buildStatusLines();
+    buildGraph();
+    buildDeviceList();
+    m_meters = new MeterDisplay(this, m_units);
+    buildSystemBlock();
+    buildButtons();
+    buildPanels();
+
+    // Output-A's crossover cell is the selected cell at start.
+    m_matrix->select(1013);
+    panel(EditorPanel::Kind::Crossover)->show();
+
+    m_refreshTimer.setSingleShot(true);
+    m_refreshTimer.setInterval(DeferredRefreshMs);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &MainWindow::deferredRefresh);
+    for (QTimer *t : {&m_openTimer, &m_saveTimer}) {
+        t->setSingleShot(true);
+        t->setInterval(DeferredActionMs);
+    }
+    connect(&m_openTimer, &QTimer::timeout, this, [this] { m_files->openConfigFile(); });
+    connect(&m_saveTimer, &QTimer::timeout, this, [this] { m_files->saveConfigFile(); });
+    m_meterTimer.setInterval(MeterTickMs);
+    m_meterTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_meterTimer, &QTimer::timeout, this, [this] { m_controller->meterTick(); });
+
+    updateEnabledState();
+    if (parts.backdrop)
+        setUpBackdrop(parts.backdropStepMs);
+    m_refreshTimer.start();
+}
+
+MainWindow::~MainWindow()
+{
+    m_meterTimer.stop();
+    delete m_backdrop;
+}
+
+QLabel *MainWindow::addLabel(const QString &text, const QRect &units, const char *role)
+{
+    auto *label = new QLabel(text, this);
+    label->setGeometry(m_units.rect(units.x(), units.y(), units.width(), units.height()));
+    if (role)
+        label->setProperty("role", QLatin1String(role));
+    return label;
+}
+
+HandCursorButton *MainWindow::addButton(int id, const QString &text, int x, int width)
+{
+    auto *b = new HandCursorButton(text, this);
+    b->setObjectName(QStringLiteral("button%1").arg(id));
+    b->setGeometry(m_units.rect(x, L::ButtonY, width, L::ButtonHeight));
+    // Enter does nothing in this window: no button takes it.
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    m_buttons.insert(id, b);
+    return b;
+}
+
+void MainWindow::buildStatusLines()
+{
+    m_connectionStatus = addLabel(initialConnectionStatusLine(), L::ConnectionStatus, "statusLine");
+    m_connectionStatus->setObjectName(QStringLiteral("status1001"));
+    m_connectionStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_commandStatus = addLabel(QString(), L::CommandStatus, "statusLine");
+    m_commandStatus->setObjectName(QStringLiteral("status1000"));
+    m_commandStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (QLabel *l : {m_connectionStatus, m_commandStatus}) {
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->setTextFormat(Qt::PlainText);
+    }
+}
+
+void MainWindow::buildGraph()
+{
+    auto *frame = new QFrame(this);
+    frame->setProperty("role", QStringLiteral("etched"));
+    frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    frame->setGeometry(m_units.rect(L::GraphFrame.x(), L::GraphFrame.y(), L::GraphFrame.width(),
+                                    L::GraphFrame.height()));
+
+    addLabel(QStringLiteral("Legend"), L::LegendLabel);
+    auto *legend = new QLabel(this);
+    const QRect legendRect = m_units.rect(L::Legend.x(), L::Legend.y(), L::Legend.width(), L::Legend.height());
+    legend->setGeometry(legendRect);
+    QList<QColor> colours;
+    for (int k = 0; k < 6; ++k)
+        colours << graphPenColour(outputPen(k));
+    legend->setPixmap(Artwork::graphLegend(legendRect.size(), colours));
+
+    m_graphView = new PictureView(this);
+    m_graphView->setObjectName(QStringLiteral("graph1259"));
+    m_graphView->move(m_units.point(L::Graph.x(), L::Graph.y()));
+    m_graphView->setImage(m_graph.image());
+
+    // Axis texts: dB beside the grid rows, frequencies under their columns.
+    const QPoint origin = m_graphView->pos();
+    const struct {
+        const char *text;
+        int row;
+    } dbLabels[] = {{"+20", 1}, {"0", 56}, {"-20", 112}, {"-40", 168}, {"-60", 221}};
+    const int labelHeight = m_units.y(8);
+    for (const auto &d : dbLabels) {
+        auto *l = new QLabel(QLatin1String(d.text), this);
+        l->setProperty("role", QStringLiteral("axis"));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        const int x = m_units.x(L::DbLabelX);
+        l->setGeometry(x, origin.y() + d.row - labelHeight / 2, origin.x() - x - 2, labelHeight);
+    }
+    const struct {
+        const char *text;
+        int column;
+    } hzLabels[] = {{"20Hz", 0},   {"50Hz", 77}, {"100Hz", 135}, {"200Hz", 193}, {"500Hz", 270},
+                    {"1kHz", 328}, {"2kHz", 387}, {"5kHz", 464},  {"20kHz", 579}};
+    const int labelWidth = m_units.x(24);
+    for (const auto &h : hzLabels) {
+        auto *l = new QLabel(QLatin1String(h.text), this);
+        l->setProperty("role", QStringLiteral("axis"));
+        l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        int x = origin.x() + h.column - labelWidth / 2;
+        x = qMin(x, frame->geometry().right() - labelWidth);
+        l->setGeometry(x, origin.y() + ResponseGraph::Height + 2, labelWidth, labelHeight);
+    }
+}
+
+void MainWindow::buildDeviceList()
+{
+    addLabel(QStringLiteral("Device Select !"), L::DeviceLabel);
+    m_devices = new OwnerDrawListBox(this);
+    m_devices->setObjectName(QStringLiteral("list1005"));
+    m_devices->setGeometry(m_units.rect(L::DeviceList.x(), L::DeviceList.y(), L::DeviceList.width(),
+                                        L::DeviceList.height()));
+    m_devices->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_devices->setImageList({Artwork::deviceIcon(16)}, QSize(16, 16));
+    for (int n = 1; n <= 50; ++n)
+        m_devices->addText(QStringLiteral(" Device.........%1").arg(n), 0);
+    m_devices->setCurrentRow(-1);
+    m_devices->clearSelection();
+    connect(m_devices, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem *item) { openConnectDialog(m_devices->row(item) + 1); });
+
+    auto *meterFrame = new QFrame(this);
+    meterFrame->setProperty("role", QStringLiteral("etched"));
+    meterFrame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    meterFrame->setGeometry(m_units.rect(L::MeterFrame.x(), L::MeterFrame.y(), L::MeterFrame.width(),
+                                         L::MeterFrame.height()));
+    meterFrame->lower();
+}
+
+void MainWindow::buildSystemBlock()
+{
+    addLabel(QStringLiteral("System Block..."), L::SystemBlockLabel);
+
+    m_routingView = new PictureView(this);
+    m_routingView->setObjectName(QStringLiteral("systemBlock1242"));
+    m_routingView->move(m_units.point(L::SystemBlock.x(), L::SystemBlock.y()));
+    m_routing.redraw(m_image);
+    m_routingView->setImage(m_routing.image());
+
+    for (int y : L::SeparatorY) {
+        auto *line = new QLabel(this);
+        line->setPixmap(Artwork::separatorLine(QSize(L::SeparatorPixels, 1)));
+        line->setGeometry(QRect(m_units.point(L::SeparatorX, y), QSize(L::SeparatorPixels, 1)));
+    }
+    for (int i = 0; i < 2; ++i)
+        addLabel(inputName(i), L::InputRowLabels[i], "caption");
+    for (int k = 0; k < 6; ++k)
+        addLabel(outputLetter(k), QRect(L::OutputRowLabelX, L::OutputRowLabelY[k], 8, 8), "caption");
+
+    addLabel(QStringLiteral("Chn Source"), L::ChnSourceLabel);
+    m_source = new QComboBox(this);
+    m_source->setObjectName(QStringLiteral("combo1205"));
+    m_source->setGeometry(m_units.rect(L::ChnSource.x(), L::ChnSource.y(), L::ChnSource.width(),
+                                       L::ChnSource.height()));
+    m_source->addItems(Tables::sourceTexts());
+    m_source->setCurrentIndex(1);
+    connect(m_source, &QComboBox::activated, this, &MainWindow::changeSource);
+
+    addLabel(QStringLiteral("Chn Status"), L::ChnStatusLabel);
+    addLabel(QStringLiteral("Chn Link Set"), L::ChnLinkSetLabel);
+    auto *statusFrame = new QFrame(this);
+    statusFrame->setProperty("role", QStringLiteral("etched"));
+    statusFrame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    statusFrame->setGeometry(m_units.rect(L::StatusFrame.x(), L::StatusFrame.y(), L::StatusFrame.width(),
+                                          L::StatusFrame.height()));
+    m_linkStatus = new LinkStatusDisplay(this, m_units);
+
+    m_matrix = new ChannelMatrix(this, m_units);
+    connect(m_matrix, &ChannelMatrix::cellClicked, this, &MainWindow::clickCell);
+    connect(m_matrix, &ChannelMatrix::outputMuteClicked, this, &MainWindow::toggleOutputMute);
+    connect(m_matrix, &ChannelMatrix::inputMuteClicked, this, &MainWindow::toggleInputMute);
+
+    auto *inputSelect = new HandCursorButton(QStringLiteral("Input Select"), this);
+    inputSelect->setObjectName(QStringLiteral("button%1").arg(InputSelectId));
+    inputSelect->setGeometry(m_units.rect(L::InputSelect.x(), L::InputSelect.y(), L::InputSelect.width(),
+                                          L::InputSelect.height()));
+    inputSelect->setAutoDefault(false);
+    m_buttons.insert(InputSelectId, inputSelect);
+}
+
+void MainWindow::buildButtons()
+{
+    connect(addButton(FileOpenId, QStringLiteral("File Open"), L::FileOpen.x, L::FileOpen.width),
+            &QPushButton::clicked, this, [this] { m_openTimer.start(); });
+    connect(addButton(FileSaveId, QStringLiteral("File Save"), L::FileSave.x, L::FileSave.width),
+            &QPushButton::clicked, this, [this] { m_saveTimer.start(); });
+    addButton(ProgramId, QStringLiteral("Program"), L::ProgramButton.x, L::ProgramButton.width);
+    addButton(DeviceId, QStringLiteral("Device"), L::DeviceButton.x, L::DeviceButton.width);
+    addButton(CustomConfigurationId, QStringLiteral("Custom Configuration"), L::CustomConfiguration.x,
+              L::CustomConfiguration.width);
+    connect(addButton(ShowDesktopId, QStringLiteral("Show  Desktop"), L::ShowDesktop.x, L::ShowDesktop.width),
+            &QPushButton::clicked, this, &MainWindow::toggleBackdrop);
+    connect(addButton(ExitId, QStringLiteral("Exit"), L::Exit.x, L::Exit.width), &QPushButton::clicked, this,
+            &MainWindow::requestExit);
+}
+
+void MainWindow::buildPanels()
+{
+    auto *frame = new QGroupBox(this);
+    frame->setGeometry(m_units.rect(L::PageFrame.x(), L::PageFrame.y(), L::PageFrame.width(),
+                                    L::PageFrame.height()));
+    m_pageArea = new QWidget(this);
+    m_pageArea->setObjectName(QStringLiteral("pageArea1095"));
+    m_pageArea->setGeometry(m_units.rect(L::PageArea.x(), L::PageArea.y(), L::PageArea.width(),
+                                         L::PageArea.height()));
+    using K = EditorPanel::Kind;
+    for (K kind : {K::InputPeq, K::Gain, K::OutputPeq, K::Crossover, K::MasterDelay, K::OutputDelay, K::Limiter}) {
+        EditorPanel *p = new PlaceholderPanel(kind, *this, m_pageArea);
+        p->setGeometry(m_pageArea->rect());
+        p->hide();
+        m_panels << p;
+    }
+}
+
+void MainWindow::setUpBackdrop(int stepMs)
+{
+    m_backdropHidden = BackdropSetting::hidden();
+    // A hidden backdrop is made only when the operator asks for it, so the
+    // program does not wait for a fade that nobody sees.
+    if (m_backdropHidden) {
+        button(ShowDesktopId)->setProperty("text", QStringLiteral("Show Desktop"));
+        return;
+    }
+    auto *backdrop = new BackdropWindow;
+    if (!backdrop->create(stepMs)) {
+        delete backdrop;
+        return;
+    }
+    m_backdrop = backdrop;
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+    button(ShowDesktopId)->setProperty("text", QStringLiteral("Hide Desktop"));
+}
+
+void MainWindow::toggleBackdrop()
+{
+    QWidget *b = button(ShowDesktopId);
+    if (m_backdropHidden) {
+        if (!m_backdrop) {
+            auto *backdrop = new BackdropWindow;
+            if (!backdrop->create(0)) {
+                delete backdrop;
+                return;
+            }
+            m_backdrop = backdrop;
+        }
+        m_backdrop->show();
+        raise();
+        activateWindow();
+        b->setProperty("text", QStringLiteral("Hide Desktop"));
+        m_backdropHidden = false;
+    } else {
+        if (m_backdrop)
+            m_backdrop->hide();
+        b->setProperty("text", QStringLiteral("Show Desktop"));
+        m_backdropHidden = true;
+    }
+    BackdropSetting::setHidden(m_backdropHidden);
+}
+
+EditorPanel *MainWindow::panel(EditorPanel::Kind kind) const
+{
+    for (EditorPanel *p : m_panels)
+        if (p->kind() == kind)
+            return p;
+    return nullptr;
+}
+
+EditorPanel *MainWindow::panelOf(Page page) const
+{
+    return panel(panelKindOf(page));
+}
+
+QWidget *MainWindow::button(int id) const
+{
+    return m_buttons.value(id);
+}
+
+QString MainWindow::commandStatusText() const
+{
+    return m_commandStatus->text();
+}
+
+QString MainWindow::connectionStatusText() const
+{
+    return m_connectionStatus->text();
+}
+
+void MainWindow::clickCell(int id)
+{
+    const ChannelMatrix::Cell *cell = m_matrix->cell(id);
+    if (!cell || id == m_matrix->selectedId())
+        return;
+    cell->normal->setFocus();
+    if (!cell->input) {
+        m_selection.selectedOutput = cell->channel;
+        m_selection.pickedOutput = cell->channel;
+    }
+    showPage(cell->page, cell->input, cell->channel);
+    m_matrix->select(id);
+    // The page changed: draw its view once the click is handled.
+    m_refreshTimer.start();
+}
+
+void MainWindow::showPage(Page page, bool input, int channel)
+{
+    EditorPanel *target = panelOf(page);
+    if (m_selection.activePage != page) {
+        if (page == Page::InputGain || page == Page::OutputGain)
+            target->setInputMode(page == Page::InputGain);
+        target->show();
+    }
+    m_selection.activePage = page;
+    for (EditorPanel *p : m_panels)
+        if (p != target && p->isVisible())
+            p->hide();
+    if (!input)
+        m_linkStatus->setAsterisk(channel);
+    target->setTitles(pageTitles(page, input ? channel : m_selection.pickedOutput));
+    if (input)
+        m_selection.selectedInput = channel;
+    refreshPanel(target);
+}
+
+void MainWindow::refreshPanel(EditorPanel *p)
+{
+    switch (p->kind()) {
+    case EditorPanel::Kind::Gain:
+        p->refresh(p->inputMode() ? 6 + m_selection.selectedInput : m_selection.pickedOutput);
+        break;
+    case EditorPanel::Kind::OutputPeq:
+    case EditorPanel::Kind::OutputDelay:
+    case EditorPanel::Kind::Limiter:
+        p->refresh(m_selection.pickedOutput);
+        break;
+    default:
+        p->refresh(-1);
+        break;
+    }
+}
+
+void MainWindow::updateLinkGroup(int output)
+{
+    const int mask = m_image.linkMask(output);
+    m_linkStatus->showGroup(mask);
+    m_selection.selectedOutput = LinkGroups::leadOutput(mask);
+    const int source = m_image.source(m_selection.pickedOutput);
+    if (source >= 0 && source < m_source->count())
+        m_source->setCurrentIndex(source);
+}
+
+void MainWindow::changeSource(int source)
+{
+    const int k = m_selection.pickedOutput;
+    m_image.setSource(k, source);
+    refreshPanel(panel(EditorPanel::Kind::OutputDelay));
+    m_routing.redraw(m_image);
+    m_routingView->setImage(m_routing.image());
+    m_controller->sendParameter(CommandBody::outputSource(k, source));
+}
+
+void MainWindow::toggleOutputMute(int output)
+{
+    const bool muting = !m_matrix->outputMuted(output);
+    m_image.setOutputOn(output, muting ? 0 : 1);
+    m_controller->sendParameter(CommandBody::outputOn(output, !muting));
+    m_matrix->setOutputMuted(output, muting);
+}
+
+void MainWindow::toggleInputMute(int input)
+{
+    const bool muting = !m_matrix->inputMuted(input);
+    m_image.setInMute(input, muting ? 1 : 0);
+    m_controller->sendParameter(CommandBody::inputMute(input == 0 ? '1' : '2', muting));
+    m_matrix->setInputMuted(input, muting);
+}
+
+void MainWindow::openConnectDialog(int deviceNumber)
+{
+    ConnectDialog dialog(*m_controller, m_session, *m_link, deviceNumber, this, m_ports);
+    m_prompts->execDialog(dialog);
+    updateEnabledState();
+}
+
+void MainWindow::requestExit()
+{
+    ExitConfirmDialog confirm(this);
+    if (m_prompts->execDialog(confirm) != QDialog::Accepted)
+        return;
+    ExitFarewell(m_controller->context()).run();
+    m_meterTimer.stop();
+    delete m_backdrop;
+    m_closing = true;
+    done(QDialog::Accepted);
+}
+
+void MainWindow::deferredRefresh()
+{
+    m_refreshTimer.stop();
+    m_routing.redraw(m_image);
+    m_routingView->setImage(m_routing.image());
+
+    GraphSelection selection;
+    selection.selectedOutput = m_selection.selectedOutput;
+    selection.pickedOutput = m_selection.pickedOutput;
+    selection.selectedInput = m_selection.selectedInput;
+    GraphHighlight highlight;
+    highlight.inputBand = panel(EditorPanel::Kind::InputPeq)->selectedBand() - 1;
+    highlight.outputBand = panel(EditorPanel::Kind::OutputPeq)->selectedBand();
+    m_graph.refresh(static_cast<GraphPage>(m_selection.activePage), m_image, m_bandFlags, selection, highlight);
+    graphDrawn();
+}
+
+void MainWindow::graphDrawn()
+{
+    m_graphView->setImage(m_graph.image());
+}
+
+void MainWindow::refreshMuteCells()
+{
+    for (int k = 0; k < ProgramImage::OutputCount; ++k)
+        m_matrix->setOutputMuted(k, m_image.outputOn(k) == 0);
+    for (int i = 0; i < ProgramImage::InputCount; ++i)
+        m_matrix->setInputMuted(i, m_image.inMute(i) == 1);
+}
+
+void MainWindow::refreshAll()
+{
+    refreshMuteCells();
+    for (EditorPanel *p : m_panels)
+        refreshPanel(p);
+    m_refreshTimer.start();
+}
+
+void MainWindow::updateEnabledState()
+{
+    const bool connected = m_session.connected;
+    button(FileOpenId)->setEnabled(!connected);
+    // Reached through later versions' dialogs; shown, not yet usable.
+    for (int id : {ProgramId, DeviceId, CustomConfigurationId, InputSelectId})
+        button(id)->setEnabled(false);
+}
+
+// LinkObserver
+
+void MainWindow::statusMessage(const QString &text)
+{
+    m_commandStatus->setText(text);
+    m_commandStatus->repaint(); // shown at once, also inside a blocking exchange
+}
+
+void MainWindow::connectionStatus(const QString &line)
+{
+    m_connectionStatus->setText(line);
+    m_connectionStatus->repaint();
+}
+
+void MainWindow::tone(Tone tone)
+{
+    m_tones.play(tone == Tone::Success ? TonePlayer::Signal::Success : TonePlayer::Signal::Failure);
+}
+
+void MainWindow::warning(const QString &title, const QString &text)
+{
+    QWidget *owner = QApplication::activeModalWidget();
+    m_prompts->showMessage(owner ? owner : this, UserPrompts::Icon::Warning, title, text);
+}
+
+void MainWindow::programReplaced()
+{
+    m_bandFlags.setFromImage(m_image);
+    m_graph.crossoverResponse().clear();
+    refreshAll();
+}
+
+void MainWindow::connectedChanged(bool connected)
+{
+    updateEnabledState();
+    if (connected) {
+        refreshAll();
+        m_meterTimer.start();
+    } else {
+        m_meterTimer.stop();
+    }
+}
+
+void MainWindow::meterUpdate(const MeterReading &reading, const MeterLamps &lamps)
+{
+    m_meters->show(reading, lamps);
+}
+
+// Events
+
+void MainWindow::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    if (!isMinimized())
+        m_refreshTimer.start();
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && !isMinimized())
+        m_refreshTimer.start();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept(); // Enter does nothing here
+        return;
+    }
+    QDialog::keyPressEvent(event); // Escape ends in reject()
+}
+
+void MainWindow::reject()
+{
+    requestExit();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    requestExit();
+}

@@ -1,0 +1,181 @@
+#pragma once
+
+#include "AnimatedCursor.h"
+#include "ConfigFileActions.h"
+#include "DialogUnits.h"
+#include "RoutingDiagram.h"
+#include "TonePlayer.h"
+
+#include "link/DeviceController.h"
+#include "link/DeviceSession.h"
+#include "link/LinkObserver.h"
+#include "model/BandActiveFlags.h"
+#include "response/ResponseGraph.h"
+#include "ui/panels/EditorPanel.h"
+#include "ui/panels/PanelContext.h"
+#include "ui/panels/Selection.h"
+#include "ui/dialogs/ConnectDialog.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+class BackdropWindow;
+class ChannelMatrix;
+class HandCursorButton;
+class LinkStatusDisplay;
+class MeterDisplay;
+class OwnerDrawListBox;
+class PictureView;
+class ProgramImage;
+class QComboBox;
+class QLabel;
+class SerialLink;
+class UserPrompts;
+class Waiter;
+
+// The program's window. It composes the parts (status lines, graph, device
+// list, meters, page area with the editing panels, System Block, channel
+// matrix, command buttons), keeps the selection, and is the link's observer.
+class MainWindow : public QDialog, public PanelContext, public LinkObserver {
+    Q_OBJECT
+
+public:
+    static constexpr const char *Caption = "Corvane V1.0b     ";
+
+    // What the window works with; the defaults are the real ones. Tests give
+    // a fake link and waiter, prompts that answer by themselves, and no
+    // backdrop.
+    struct Parts {
+        SerialLink *link = nullptr;      // nullptr: the QSerialPort link
+        Waiter *waiter = nullptr;        // nullptr: the blocking waiter
+        UserPrompts *prompts = nullptr;  // nullptr: real dialogs and message boxes
+        bool backdrop = true;            // create the backdrop (by the setting)
+        int backdropStepMs = 100;
+        ConnectPorts ports;              // empty: the system's serial ports
+    };
+
+    explicit MainWindow(ProgramImage &image, Parts parts = {}, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // PanelContext
+    ProgramImage &image() override { return m_image; }
+    BandActiveFlags &bandFlags() override { return m_bandFlags; }
+    Selection &selection() override { return m_selection; }
+    DeviceController &device() override { return *m_controller; }
+    void updateLinkGroup(int output) override;
+    ResponseGraph &graph() override { return m_graph; }
+    void graphDrawn() override;
+
+    // LinkObserver
+    void statusMessage(const QString &text) override;
+    void connectionStatus(const QString &line) override;
+    void tone(Tone tone) override;
+    void warning(const QString &title, const QString &text) override;
+    void programReplaced() override;
+    void connectedChanged(bool connected) override;
+    void meterUpdate(const MeterReading &reading, const MeterLamps &lamps) override;
+
+    // Parts, for the dialogs of later versions and for tests.
+    DeviceSession &session() { return m_session; }
+    SerialLink &link() { return *m_link; }
+    ChannelMatrix &matrix() const { return *m_matrix; }
+    MeterDisplay &meters() const { return *m_meters; }
+    LinkStatusDisplay &linkStatus() const { return *m_linkStatus; }
+    OwnerDrawListBox *deviceList() const { return m_devices; }
+    QComboBox *sourceList() const { return m_source; }
+    EditorPanel *panel(EditorPanel::Kind kind) const;
+    EditorPanel *panelOf(Page page) const;
+    QString commandStatusText() const;
+    QString connectionStatusText() const;
+    QWidget *button(int id) const;
+    const QImage &graphImage() const { return m_graph.image(); }
+    const QImage &routingImage() const { return m_routing.image(); }
+    BackdropWindow *backdrop() const { return m_backdrop; }
+    bool backdropHidden() const { return m_backdropHidden; }
+    TonePlayer &tones() { return m_tones; }
+    AnimatedCursor &cursorAnimation() { return m_cursor; }
+    QTimer &refreshTimer() { return m_refreshTimer; }
+    QTimer &meterTimer() { return m_meterTimer; }
+
+    // Operator actions (the handlers of the controls).
+    void clickCell(int id);
+    void toggleOutputMute(int output);
+    void toggleInputMute(int input);
+    void openConnectDialog(int deviceNumber);
+    void requestExit();
+    void toggleBackdrop();
+    void changeSource(int source);
+
+    // The deferred refresh (timer 2): routing lines, then the graph view of
+    // the shown page.
+    void deferredRefresh();
+    // After a whole program replaced the image: band switches, mute cells,
+    // panels, graph.
+    void refreshAll();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void reject() override;
+
+private:
+    void buildStatusLines();
+    void buildGraph();
+    void buildDeviceList();
+    void buildSystemBlock();
+    void buildButtons();
+    void buildPanels();
+    void setUpBackdrop(int stepMs);
+    void showPage(Page page, bool input, int channel);
+    void refreshPanel(EditorPanel *panel);
+    void refreshMuteCells();
+    void updateEnabledState();
+    QLabel *addLabel(const QString &text, const QRect &units, const char *role = nullptr);
+    HandCursorButton *addButton(int id, const QString &text, int x, int width);
+
+    ProgramImage &m_image;
+    DialogUnits m_units;
+    BandActiveFlags m_bandFlags;
+    Selection m_selection;
+    DeviceSession m_session;
+    std::unique_ptr<SerialLink> m_ownLink;
+    std::unique_ptr<Waiter> m_ownWaiter;
+    std::unique_ptr<UserPrompts> m_ownPrompts;
+    SerialLink *m_link;
+    Waiter *m_waiter;
+    UserPrompts *m_prompts;
+    std::unique_ptr<DeviceController> m_controller;
+    ResponseGraph m_graph;
+    RoutingDiagram m_routing;
+    TonePlayer m_tones;
+    AnimatedCursor m_cursor;
+    std::unique_ptr<ConfigFileActions> m_files;
+
+    QLabel *m_connectionStatus = nullptr;
+    QLabel *m_commandStatus = nullptr;
+    PictureView *m_graphView = nullptr;
+    PictureView *m_routingView = nullptr;
+    OwnerDrawListBox *m_devices = nullptr;
+    MeterDisplay *m_meters = nullptr;
+    QWidget *m_pageArea = nullptr;
+    QList<EditorPanel *> m_panels;
+    ChannelMatrix *m_matrix = nullptr;
+    LinkStatusDisplay *m_linkStatus = nullptr;
+    QComboBox *m_source = nullptr;
+    QHash<int, QWidget *> m_buttons;
+
+    QTimer m_refreshTimer;  // 2: 100 ms after a paint
+    QTimer m_openTimer;     // 5: "File Open"
+    QTimer m_saveTimer;     // 6: "File Save"
+    QTimer m_meterTimer;    // the 100 ms meter tick
+
+    ConnectPorts m_ports;
+    QPointer<BackdropWindow> m_backdrop;
+    bool m_backdropHidden = false;
+    bool m_closing = false;
+};

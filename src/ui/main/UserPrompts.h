@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class QDialog;
+class QWidget;
+
+// Everything the main window asks the operator through a modal window: the
+// file dialogs, message boxes and the dialogs it runs. Tests put a recording
+// version in its place, so that no modal loop waits for a click.
+class UserPrompts {
+public:
+    enum class Icon { NoIcon, Information, Warning, Error };
+
+    virtual ~UserPrompts() = default;
+
+    // The chosen path, or empty when cancelled. Filter
+    // "Speaker Controller Config(*.kvr)", default extension "kvr"; the save
+    // dialog asks before replacing an existing file.
+    virtual QString chooseOpenFile(QWidget *parent);
+    virtual QString chooseSaveFile(QWidget *parent);
+
+    // A message box with an OK button.
+    virtual void showMessage(QWidget *parent, Icon icon, const QString &title, const QString &text);
+
+    // Runs a dialog modally and returns its result.
+    virtual int execDialog(QDialog &dialog);
+};
