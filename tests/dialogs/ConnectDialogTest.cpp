@@ -387,6 +387,25 @@ private Q_SLOTS:
         QVERIFY(dialog->uploadButton()->isChecked());
     }
 
+    void deviceLostWhileOpen()
+    {
+        Rig rig;
+        rig.connectOnFourth();
+        auto dialog = rig.open();
+        QVERIFY(dialog);
+        QVERIFY(!dialog->connectButton()->isEnabled());
+
+        rig.openable = {rig.paths[0]};
+        rig.link.loseDevice();
+        QVERIFY(!rig.session.connected);
+        QVERIFY(dialog->connectButton()->isEnabled());
+        QVERIFY(dialog->portList()->isEnabled());
+        QVERIFY(dialog->downloadButton()->isEnabled());
+        QVERIFY(!dialog->portList()->isItemEnabled(3));
+        QCOMPARE(rig.session.portIndex, int(DeviceSession::NoPort));
+        QCOMPARE(selectedRow(*dialog), -1);
+    }
+
     void disconnectSaysBye()
     {
         Rig rig;

@@ -104,6 +104,13 @@ ConnectDialog::ConnectDialog(DeviceController &controller, DeviceSession &sessio
     connect(m_disconnect, &QPushButton::clicked, this, &ConnectDialog::disconnectFromDevice);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
+    // A device that vanishes ends the session (the controller hears it
+    // first): the entries and buttons follow at once, not at the next scan.
+    connect(&m_link, &SerialLink::deviceLost, this, [this] {
+        if (isVisible())
+            scanPorts();
+    });
+
     m_scanTimer.setInterval(m_ports.scanIntervalMs);
     connect(&m_scanTimer, &QTimer::timeout, this, &ConnectDialog::scanPorts);
 }
