@@ -1,0 +1,50 @@
+#include "ExitFarewell.h"
+
+#include "CommandBodies.h"
+#include "DeviceSession.h"
+#include "LinkObserver.h"
+#include "LinkTexts.h"
+#include "SerialLink.h"
+#include "Waiter.h"
+
+ExitFarewell::ExitFarewell(LinkContext context)
+    : m_context(context)
+{
+}
+
+bool ExitFarewell::run()
+{
+    SerialLink &link = m_context.link;
+    DeviceSession &session = m_context.session;
+    LinkObserver &observer = m_context.observer;
+
+    session.linkIdle = false;
+    m_context.waiter.wait(SettleWaitMs);
+
+    bool answered = false;
+    if (link.isOpen()) {
+        const QByteArray farewell = '(' + session.deviceId + CommandBody::bye();
+        observer.statusMessage(QString::fromLatin1(LinkText::Disconnecting));
+        // Whatever is still in the buffer (a late meter frame) would stand in
+        // front of the answer: empty it, whatever the read length is.
+        link.discard();
+        for (int i = 1; i < MaxDiscards && link.bytesAvailable() > 0; ++i)
+            link.discard();
+        link.write(farewell);
+        for (int i = 0; i < ReplyReads && link.isOpen(); ++i) {
+            m_context.waiter.wait(ReplyWaitMs);
+            if (link.read().left(farewell.size()) == farewell) {
+                observer.statusMessage(QString::fromLatin1(Success));
+                answered = true;
+                break;
+            }
+        }
+        link.close();
+    }
+
+    if (session.connected) {
+        session.connected = false;
+        observer.connectedChanged(false);
+    }
+    return answered;
+}

@@ -1,0 +1,266 @@
+#include "ui/dialogs/ConnectDialog.h"
+
+#include "link/DeviceController.h"
+#include "link/DeviceSession.h"
+#include "link/LinkTexts.h"
+#include "link/PortMap.h"
+#include "link/SerialLink.h"
+#include "ui/controls/HandCursorButton.h"
+#include "ui/controls/OwnerDrawButton.h"
+#include "ui/controls/OwnerDrawButtonGroup.h"
+#include "ui/controls/OwnerDrawListBox.h"
+#include "ui/controls/OwnerDrawListDelegate.h"
+#include "ui/main/DialogUnits.h"
+
+#include <QShowEvent>
+
+namespace {
+
+// Layout in dialog units of the dialog font: the port list on the left with
+// the two buttons beside it, the transfer direction below.
+constexpr int Width = 199;
+constexpr int Height = 132;
+constexpr QRect ListRect(7, 7, 122, 88);
+constexpr QRect ConnectRect(137, 7, 55, 14);
+constexpr QRect DisconnectRect(137, 25, 55, 14);
+constexpr QRect CancelRect(137, 43, 55, 14);
+constexpr QRect DownloadRect(7, 102, 170, 11);
+constexpr QRect UploadRect(7, 115, 170, 11);
+
+QRect toPixels(const DialogUnits &u, const QRect &r)
+{
+    return u.rect(r.x(), r.y(), r.width(), r.height());
+}
+
+} // namespace
+
+ConnectDialog::ConnectDialog(DeviceController &controller, DeviceSession &session, SerialLink &link,
+                             int deviceNumber, QWidget *mainWindow, ConnectPorts ports)
+    : QDialog(mainWindow)
+    , m_controller(controller)
+    , m_session(session)
+    , m_link(link)
+    , m_deviceNumber(deviceNumber)
+    , m_mainWindow(mainWindow)
+    , m_ports(std::move(ports))
+{
+    if (!m_ports.paths)
+        m_ports.paths = [] { return PortMap::fromSystem().paths(); };
+    if (!m_ports.probe)
+        m_ports.probe = PortScan::probe;
+
+    setWindowTitle(QStringLiteral("Connect..."));
+    setFont(DialogUnits::dialogFont());
+    const DialogUnits &u = DialogUnits::standard();
+
+    m_list = new OwnerDrawListBox(this);
+    m_list->setObjectName(QStringLiteral("portList"));
+    m_list->setGeometry(toPixels(u, ListRect));
+    for (int i = 0; i < DeviceSession::PortCount; ++i) {
+        m_list->addText(LinkText::portEntryText(i, false));
+        m_list->enableItem(i, false);
+    }
+    // The five entries show without scrolling whichever face stands in for
+    // the list's Arial: where its rows come out taller, the list grows and
+    // what lies below it moves down.
+    const int grow = qMax(0, entriesHeight() - m_list->height());
+    m_list->resize(m_list->width(), m_list->height() + grow);
+    setFixedSize(u.size(Width, Height) + QSize(0, grow));
+
+    m_download = new OwnerDrawButton(OwnerDrawButton::RadioButton, QStringLiteral("Download data from PC to DEVICE"),
+                                     this);
+    m_download->setObjectName(QStringLiteral("downloadButton"));
+    m_download->setGeometry(toPixels(u, DownloadRect).translated(0, grow));
+    m_upload = new OwnerDrawButton(OwnerDrawButton::RadioButton, QStringLiteral("  Upload data from DEVICE to PC"),
+                                   this);
+    m_upload->setObjectName(QStringLiteral("uploadButton"));
+    m_upload->setGeometry(toPixels(u, UploadRect).translated(0, grow));
+    auto *direction = new OwnerDrawButtonGroup(this);
+    direction->addButton(m_download);
+    direction->addButton(m_upload);
+
+    m_connect = new HandCursorButton(QStringLiteral("Connect"), this);
+    m_connect->setObjectName(QStringLiteral("connectButton"));
+    m_connect->setGeometry(toPixels(u, ConnectRect));
+    m_connect->setDefault(true);
+
+    m_disconnect = new HandCursorButton(QStringLiteral("Disconnect"), this);
+    m_disconnect->setObjectName(QStringLiteral("disconnectButton"));
+    m_disconnect->setGeometry(toPixels(u, DisconnectRect));
+
+    m_cancel = new HandCursorButton(QStringLiteral("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_cancel->setGeometry(toPixels(u, CancelRect));
+    m_cancel->hide();
+
+    setTabOrder(m_list, m_connect);
+    setTabOrder(m_connect, m_disconnect);
+    setTabOrder(m_disconnect, m_download);
+    setTabOrder(m_download, m_upload);
+
+    connect(m_list, &QListWidget::itemSelectionChanged, this, &ConnectDialog::onSelectionChanged);
+    connect(m_list, &QListWidget::itemDoubleClicked, this, &ConnectDialog::onEntryDoubleClicked);
+    connect(m_connect, &QPushButton::clicked, this, &ConnectDialog::connectToDevice);
+    connect(m_disconnect, &QPushButton::clicked, this, &ConnectDialog::disconnectFromDevice);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    // A device that vanishes ends the session (the controller hears it
+    // first): the entries and buttons follow at once, not at the next scan.
+    connect(&m_link, &SerialLink::deviceLost, this, [this] {
+        if (isVisible())
+            scanPorts();
+    });
+
+    m_scanTimer.setInterval(m_ports.scanIntervalMs);
+    connect(&m_scanTimer, &QTimer::timeout, this, &ConnectDialog::scanPorts);
+}
+
+ConnectDialog::~ConnectDialog() = default;
+
+void ConnectDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    m_download->setCheck(OwnerDrawButton::Unchecked);
+    m_upload->setCheck(OwnerDrawButton::Checked);
+    placeBesideMainWindow();
+    scanPorts();
+    m_scanTimer.start();
+    m_list->setFocus();
+}
+
+void ConnectDialog::hideEvent(QHideEvent *event)
+{
+    if (!event->spontaneous())
+        m_scanTimer.stop();
+    QDialog::hideEvent(event);
+}
+
+void ConnectDialog::scanPorts()
+{
+    m_paths = m_ports.paths();
+    while (m_paths.size() < DeviceSession::PortCount)
+        m_paths.append(QString());
+    // The port our own link holds cannot be opened a second time.
+    const QString held = m_link.isOpen() ? m_link.portName() : QString();
+    const QStringList texts = PortScan::scan(m_paths, m_session, m_ports.probe, held);
+
+    m_showingSelection = true;
+    for (int i = 0; i < DeviceSession::PortCount; ++i) {
+        const bool usable = m_session.portUsable[size_t(i)];
+        QListWidgetItem *entry = m_list->item(i);
+        entry->setText(texts.value(i));
+        entry->setToolTip(entryToolTip(i, usable));
+        m_list->enableItem(i, usable);
+    }
+    m_showingSelection = false;
+    showSessionPort();
+    updateControls();
+}
+
+int ConnectDialog::entriesHeight() const
+{
+    const auto *rows = static_cast<const OwnerDrawListDelegate *>(m_list->itemDelegate());
+    const int rowWidth = m_list->width() - 2 * m_list->frameWidth();
+    int height = 2 * m_list->frameWidth();
+    for (int i = 0; i < DeviceSession::PortCount; ++i)
+        height += qMax(rows->itemHeight(LinkText::portEntryText(i, true), rowWidth),
+                       rows->itemHeight(LinkText::portEntryText(i, false), rowWidth));
+    return height;
+}
+
+QString ConnectDialog::entryToolTip(int index, bool usable) const
+{
+    const QString path = m_paths.value(index);
+    if (path.isEmpty())
+        return tr("COM%1: no serial device").arg(index + 1);
+    if (!usable)
+        return tr("%1 (cannot be opened)").arg(path);
+    return path;
+}
+
+// The list shows the session's port as the selected entry, or none.
+void ConnectDialog::showSessionPort()
+{
+    m_showingSelection = true;
+    if (m_session.hasPort() && m_list->isItemEnabled(m_session.portIndex))
+        m_list->setCurrentRow(m_session.portIndex);
+    else
+        m_list->clearSelection();
+    m_showingSelection = false;
+}
+
+// A usable entry that becomes selected (click, double click, keys) is the
+// session's port. Anything else (a click on an unusable entry, a selection
+// taken away) puts the session's port back on show.
+void ConnectDialog::onSelectionChanged()
+{
+    if (m_showingSelection)
+        return;
+    const QList<QListWidgetItem *> selected = m_list->selectedItems();
+    if (!selected.isEmpty()) {
+        const int row = m_list->row(selected.first());
+        if (m_list->isItemEnabled(row)) {
+            m_session.portIndex = row;
+            return;
+        }
+    }
+    showSessionPort();
+}
+
+void ConnectDialog::onEntryDoubleClicked(QListWidgetItem *item)
+{
+    const int row = m_list->row(item);
+    // An unusable entry is no port to connect to, whichever port was chosen before.
+    if (row < 0 || !m_list->isItemEnabled(row))
+        return;
+    m_session.portIndex = row;
+    showSessionPort();
+    m_connect->click();
+}
+
+// The one place that decides what can be used: while a session is open
+// only "Disconnect".
+void ConnectDialog::updateControls()
+{
+    const bool open = !m_session.connected;
+    m_connect->setEnabled(open);
+    m_list->setEnabled(open);
+    m_download->setEnabled(open);
+    m_upload->setEnabled(open);
+    m_disconnect->setEnabled(true);
+}
+
+void ConnectDialog::placeBesideMainWindow()
+{
+    if (!m_mainWindow)
+        return;
+    move(m_mainWindow->window()->pos() + OffsetFromMainWindow);
+}
+
+void ConnectDialog::connectToDevice()
+{
+    if (m_session.connected)
+        return;
+    m_scanTimer.stop();
+    const QString path = m_session.hasPort() ? m_paths.value(m_session.portIndex) : QString();
+    if (!path.isEmpty()) {
+        ConnectRequest request;
+        request.deviceNumber = m_deviceNumber;
+        request.portPath = path;
+        request.download = m_download->isChecked();
+        m_connectResult = m_controller.connectDevice(request);
+        // An upload always follows a download.
+        m_download->setCheck(OwnerDrawButton::Unchecked);
+        m_upload->setCheck(OwnerDrawButton::Checked);
+    }
+    accept();
+}
+
+void ConnectDialog::disconnectFromDevice()
+{
+    m_scanTimer.stop();
+    m_disconnectOutcome = m_controller.disconnectDevice();
+    accept();
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "link/ConnectSequence.h"
+#include "link/DisconnectSequence.h"
+#include "link/PortScan.h"
+
+#include <QDialog>
+#include <QPoint>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+class DeviceController;
+class OwnerDrawButton;
+class OwnerDrawListBox;
+class QListWidgetItem;
+class QPushButton;
+class SerialLink;
+struct DeviceSession;
+
+// Where the Connect dialog finds its ports. Empty members take the system's:
+// the entries' device paths from PortMap::fromSystem() and PortScan::probe.
+struct ConnectPorts {
+    // The device paths of the five entries "COM1" .. "COM5" ("" for an entry
+    // without a device); asked again before every scan.
+    std::function<QStringList()> paths;
+    // Whether a device can be opened now.
+    PortScan::Probe probe;
+    int scanIntervalMs = PortScan::IntervalMs;
+};
+
+// "Connect...": the five port entries, the transfer direction and the
+// buttons that open and end the session with the device. The ports are
+// scanned when the dialog opens and every 3000 ms while it is open. A click
+// on a usable entry makes it the session's port; "Connect" runs the connect
+// sequence on it, "Disconnect" the disconnect sequence, and either closes the
+// dialog (accepted). While a session is open only "Disconnect" can be used.
+//
+//     ConnectDialog dialog(controller, session, link, deviceList->currentRow() + 1, this);
+//     dialog.exec();
+//
+// Both sequences block the user-interface thread with their waits and report
+// through the controller's LinkObserver (status lines, tones, the data-error
+// warning, connectedChanged).
+class ConnectDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The dialog's top-left corner relative to the main window's.
+    static constexpr QPoint OffsetFromMainWindow{358, 65};
+
+    // `deviceNumber` is the device chosen on the main window (1 .. 50).
+    ConnectDialog(DeviceController &controller, DeviceSession &session, SerialLink &link, int deviceNumber,
+                  QWidget *mainWindow, ConnectPorts ports = {});
+    ~ConnectDialog() override;
+
+    // One port scan, as the timer runs it: entry texts, enabled entries,
+    // tooltips with the device paths, the session's usable ports, and the
+    // session's port shown selected.
+    void scanPorts();
+
+    // The device paths of the entries at the last scan.
+    QStringList entryPaths() const { return m_paths; }
+
+    // What the dialog ran before it closed (nothing: no value).
+    std::optional<ConnectSequence::Result> connectResult() const { return m_connectResult; }
+    std::optional<DisconnectSequence::Outcome> disconnectOutcome() const { return m_disconnectOutcome; }
+
+    OwnerDrawListBox *portList() const { return m_list; }
+    QPushButton *connectButton() const { return m_connect; }
+    QPushButton *disconnectButton() const { return m_disconnect; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    OwnerDrawButton *downloadButton() const { return m_download; }
+    OwnerDrawButton *uploadButton() const { return m_upload; }
+    const QTimer &scanTimer() const { return m_scanTimer; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void connectToDevice();
+    void disconnectFromDevice();
+    void onSelectionChanged();
+    void onEntryDoubleClicked(QListWidgetItem *item);
+    void showSessionPort();
+    void updateControls();
+    void placeBesideMainWindow();
+    QString entryToolTip(int index, bool usable) const;
+    int entriesHeight() const;
+
+    DeviceController &m_controller;
+    DeviceSession &m_session;
+    SerialLink &m_link;
+    int m_deviceNumber;
+    QWidget *m_mainWindow;
+    ConnectPorts m_ports;
+
+    OwnerDrawListBox *m_list;
+    QPushButton *m_connect;
+    QPushButton *m_disconnect;
+    QPushButton *m_cancel;
+    OwnerDrawButton *m_download;
+    OwnerDrawButton *m_upload;
+    QTimer m_scanTimer;
+
+    QStringList m_paths;
+    bool m_showingSelection = false;
+    std::optional<ConnectSequence::Result> m_connectResult;
+    std::optional<DisconnectSequence::Outcome> m_disconnectOutcome;
+};
