@@ -254,6 +254,12 @@ void LinkAgainstSimulatorTest::parameterCommandsAreEchoedAndApplied()
         const QStringList diff = BusyProgram::differences(rig.deviceProgram(), expected);
         QVERIFY2(diff.isEmpty(), qPrintable(c.text + QLatin1Char('\n') + diff.join(QLatin1Char('\n'))));
         QTRY_COMPARE(rig.deviceLog.received('(' + Id + c.body), 1); // answered at the first write
+        // the device's log shows the frame before its answer
+        const QString frame = QString::fromLatin1('(' + Id + c.body);
+        QTRY_VERIFY(rig.deviceLog.lines().contains(QLatin1String("-> ") + frame));
+        QVERIFY2(rig.deviceLog.lines().indexOf(QLatin1String("<- ") + frame)
+                     < rig.deviceLog.lines().indexOf(QLatin1String("-> ") + frame),
+                 qPrintable(rig.deviceLog.lines().join(QLatin1Char('\n'))));
     }
     QVERIFY(rig.session.linkIdle);
     QVERIFY(rig.session.connected);
