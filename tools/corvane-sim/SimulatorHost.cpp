@@ -368,6 +368,9 @@ void SimulatorHost::run()
         }
         if (m_hangUpAtMs < 0)
             queueAnswers(m_device.idle(now), now, cb);
+        // What the device logged about the frames it took goes first, so that
+        // the log shows each frame before its answer.
+        collectLog(cb);
         writeOutput(now, cb);
         if (m_device.takeStateChanged() && !m_options.statePath.isEmpty() && m_saveAtMs < 0)
             m_saveAtMs = now + m_options.saveDelayMs;

@@ -1,0 +1,105 @@
+#include "BusyProgram.h"
+#include "DeviceLog.h"
+
+#include "SimulatorHost.h"
+
+#include "files/ConfigFile.h"
+#include "model/ProgramImage.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run tool(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(CORVANE_TOOL_PATH), args);
+    Run r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+} // namespace
+
+// What installers script: corvane-tool push and pull against the virtual
+// device, with the line paced like 19200 baud. Each transfer waits its 2 s.
+class ToolAgainstSimulatorTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pushThenPullGivesTheFileBack();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void ToolAgainstSimulatorTest::pushThenPullGivesTheFileBack()
+{
+    QVERIFY(m_dir.isValid());
+    DeviceLog log;
+    SimulatorHost host(HostOptions{.deviceId = 12, .linkPath = m_dir.filePath(QStringLiteral("com-tool"))});
+    log.attach(host);
+    QString error;
+    QVERIFY2(host.start(&error), qPrintable(error));
+    QVERIFY(host.pacing());
+
+    const ProgramImage busy = BusyProgram::make();
+    const QString sent = m_dir.filePath(QStringLiteral("busy.kvr"));
+    QVERIFY(ConfigFile::save(sent, busy).ok());
+
+    const Run push = tool({QStringLiteral("push"), QStringLiteral("--port"), host.portPath(), QStringLiteral("--id"),
+                           QStringLiteral("12"), sent});
+    QVERIFY2(push.err.isEmpty(), qPrintable(push.err));
+    QCOMPARE(push.exitCode, 0);
+    QCOMPARE(push.out, QStringLiteral("Connecting...\nConnection Successful...\nDownloading Program...\n"
+                                      "Downloading Program Over\nprogram 01 on the device\n"
+                                      "Disconnecting...!\nDisconnectted Successful...!\n"));
+    const ProgramImage device = host.state().current;
+    ProgramImage onDevice = busy;
+    onDevice.setProgramId(device.programId());
+    BusyProgram::copyReserved(onDevice, device);
+    onDevice.setBytes(ImageOffset::headerReserved, busy.bytes(ImageOffset::headerReserved, 6));
+    onDevice.setBytes(ImageOffset::sysReserved, busy.bytes(ImageOffset::sysReserved, 8));
+    QStringList diff = BusyProgram::differences(device, onDevice);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff.join(QLatin1Char('\n'))));
+
+    const QString pulled = m_dir.filePath(QStringLiteral("pulled.kvr"));
+    const Run pull = tool({QStringLiteral("pull"), QStringLiteral("--port"), host.portPath(), QStringLiteral("--id"),
+                           QStringLiteral("12"), pulled});
+    QVERIFY2(pull.err.isEmpty(), qPrintable(pull.err));
+    QCOMPARE(pull.exitCode, 0);
+    QVERIFY(pull.out.contains(QLatin1String("Uploaded Program ok...\nprogram 01 written to ")));
+    ProgramImage back;
+    QVERIFY(ConfigFile::load(pulled, back).ok());
+    // The pulled file starts from the start-up values: its reserved bytes
+    // are those, everything else is what was pushed.
+    ProgramImage expected = busy;
+    expected.setProgramId(device.programId());
+    BusyProgram::copyReserved(expected, ProgramImage());
+    diff = BusyProgram::differences(back, expected);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff.join(QLatin1Char('\n'))));
+
+    host.stop();
+    QCOMPARE(log.received("(12bye"), 2);
+    QCOMPARE(log.received("(12hello"), 2);
+}
+
+QTEST_GUILESS_MAIN(ToolAgainstSimulatorTest)
+#include "ToolAgainstSimulatorTest.moc"
