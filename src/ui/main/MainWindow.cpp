@@ -19,6 +19,7 @@
 #include "model/ValueTables.h"
 #include "resources/Artwork.h"
 #include "ui/controls/HandCursorButton.h"
+#include "ui/controls/HandCursorPicture.h"
 #include "ui/controls/OwnerDrawListBox.h"
 #include "ui/dialogs/ConnectDialog.h"
 #include "ui/dialogs/ExitConfirmDialog.h"

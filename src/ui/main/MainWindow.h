@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnimatedCursor.h"
+#include "BackdropWindow.h"
 #include "ConfigFileActions.h"
 #include "DialogUnits.h"
 #include "RoutingDiagram.h"
@@ -22,7 +23,6 @@
 
 #include <memory>
 
-class BackdropWindow;
 class ChannelMatrix;
 class HandCursorButton;
 class LinkStatusDisplay;
@@ -36,6 +36,18 @@ class SerialLink;
 class UserPrompts;
 class Waiter;
 
+// What the main window works with; the defaults are the real ones. Tests
+// give a fake link and waiter, prompts that answer by themselves, and no
+// backdrop.
+struct MainWindowParts {
+    SerialLink *link = nullptr;      // nullptr: the QSerialPort link
+    Waiter *waiter = nullptr;        // nullptr: the blocking waiter
+    UserPrompts *prompts = nullptr;  // nullptr: real dialogs and message boxes
+    bool backdrop = true;            // create the backdrop (by the setting)
+    int backdropStepMs = 100;
+    ConnectPorts ports;              // empty: the system's serial ports
+};
+
 // The program's window. It composes the parts (status lines, graph, device
 // list, meters, page area with the editing panels, System Block, channel
 // matrix, command buttons), keeps the selection, and is the link's observer.
@@ -45,19 +57,9 @@ class MainWindow : public QDialog, public PanelContext, public LinkObserver {
 public:
     static constexpr const char *Caption = "Corvane V1.0b     ";
 
-    // What the window works with; the defaults are the real ones. Tests give
-    // a fake link and waiter, prompts that answer by themselves, and no
-    // backdrop.
-    struct Parts {
-        SerialLink *link = nullptr;      // nullptr: the QSerialPort link
-        Waiter *waiter = nullptr;        // nullptr: the blocking waiter
-        UserPrompts *prompts = nullptr;  // nullptr: real dialogs and message boxes
-        bool backdrop = true;            // create the backdrop (by the setting)
-        int backdropStepMs = 100;
-        ConnectPorts ports;              // empty: the system's serial ports
-    };
+    using Parts = MainWindowParts;
 
-    explicit MainWindow(ProgramImage &image, Parts parts = {}, QWidget *parent = nullptr);
+    explicit MainWindow(ProgramImage &image, Parts parts = Parts(), QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // PanelContext

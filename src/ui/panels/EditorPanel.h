@@ -23,8 +23,8 @@ public:
 
     // Reads the program image and the selection and updates every control.
     // `channel`: the output 0 .. 5 for the output panels; for the gain panel
-    // 0 .. 5 an output, 6 IN-1, 7 IN-2; ignored by the input panels, which
-    // use the selected input.
+    // 0 .. 5 an output, 6 IN-1, 7 IN-2; ignored by the input panels and the
+    // crossover panel, which use the selection.
     virtual void refresh(int channel) = 0;
 
     // The panel's title texts (the crossover panel has two).
