@@ -168,7 +168,7 @@ QColor routingFieldColour()
     return QColor(22, 27, 33);
 }
 
-QImage systemBlockBackground(QSize size)
+QImage systemBlockBackground(QSize size, const QList<int> &outputRows)
 {
     QImage img(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     const QColor panel(44, 50, 58);
@@ -210,6 +210,14 @@ QImage systemBlockBackground(QSize size)
 
     // Output taps: each output's routing end point, and a connector to the
     // right edge of the field where the output's strip begins.
+    p.setPen(QPen(QColor(120, 200, 255), 1.5));
+    for (int k = 0; k < outputRows.size() && k < 6; ++k) {
+        const int y = 21 + 30 * k;
+        p.drawLine(QPointF(264, y), QPointF(266, y));
+        p.drawLine(QPointF(266, y), QPointF(266, outputRows[k]));
+        p.drawLine(QPointF(266, outputRows[k]), QPointF(w - 20, outputRows[k])); // up to the row letters
+    }
+    p.setPen(Qt::NoPen);
     p.setBrush(QColor(230, 230, 235));
     for (int k = 0; k < 6; ++k)
         p.drawEllipse(QPointF(263, 21 + 30 * k), 2.5, 2.5);

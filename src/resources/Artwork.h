@@ -37,7 +37,9 @@ QPixmap graphLegend(QSize size, const QList<QColor> &colours);
 // Background of the "System Block": the channel strips the matrix sits on.
 // The routing area (65 x 171 pixels at (199, 20)) is a flat field of
 // routingFieldColour() that the routing redraw restores before drawing.
-QImage systemBlockBackground(QSize size);
+// `outputRows` are the y pixels of the six output rows' middles: each
+// output's routing end point is joined to its row.
+QImage systemBlockBackground(QSize size, const QList<int> &outputRows = {});
 QColor routingFieldColour();
 
 // Thin separator line between two output rows.

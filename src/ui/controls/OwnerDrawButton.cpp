@@ -548,9 +548,12 @@ QRect OwnerDrawButton::textRect() const
 void OwnerDrawButton::drawButton(QPainter &painter) const
 {
     const ButtonColours c = coloursOf(palette());
-    painter.fillRect(rect(), c.face);
-
     const bool pushLike = m_pushLike || m_kind == PushButton;
+    // A check box or radio button with a mark stands on its dialog's own
+    // background (where the system face and the dialog colour differ, as in
+    // a skin, a face-coloured strip would show).
+    painter.fillRect(rect(), pushLike ? c.face : palette().color(QPalette::Window));
+
     if (pushLike)
         drawPushLike(painter);
     else

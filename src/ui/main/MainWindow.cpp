@@ -99,13 +99,21 @@ EditorPanel::Kind panelKindOf(Page page)
     return EditorPanel::Kind::Limiter;
 }
 
+QImage systemBlockPicture(const DialogUnits &units)
+{
+    QList<int> rows;
+    for (int y : L::OutputRowY)
+        rows << units.y(y + L::CellHeight / 2) - units.y(L::SystemBlock.y());
+    return Artwork::systemBlockBackground(units.size(L::SystemBlock.width(), L::SystemBlock.height()), rows);
+}
+
 } // namespace
 
 MainWindow::MainWindow(ProgramImage &image, Parts parts, QWidget *parent)
     : QDialog(parent)
     , m_image(image)
     , m_units(DialogUnits::standard())
-    , m_routing(Artwork::systemBlockBackground(m_units.size(L::SystemBlock.width(), L::SystemBlock.height())))
+    , m_routing(systemBlockPicture(m_units))
     , m_cursor(this)
     , m_ports(parts.ports)
 {
@@ -140,6 +148,8 @@ MainWindow::MainWindow(ProgramImage &image, Parts parts, QWidget *parent)
 
     // Output-A's crossover cell is the selected cell at start.
     m_matrix->select(1013);
+    for (EditorPanel *p : m_panels)
+        refreshPanel(p);
     panel(EditorPanel::Kind::Crossover)->show();
 
     m_refreshTimer.setSingleShot(true);
@@ -170,9 +180,11 @@ MainWindow::~MainWindow()
 QLabel *MainWindow::addLabel(const QString &text, const QRect &units, const char *role)
 {
     auto *label = new QLabel(text, this);
-    label->setGeometry(m_units.rect(units.x(), units.y(), units.width(), units.height()));
     if (role)
         label->setProperty("role", QLatin1String(role));
+    QRect r = m_units.rect(units.x(), units.y(), units.width(), units.height());
+    r.setWidth(qMax(r.width(), label->sizeHint().width())); // never cut a text
+    label->setGeometry(r);
     return label;
 }
 
@@ -307,8 +319,13 @@ void MainWindow::buildSystemBlock()
     m_source->setCurrentIndex(1);
     connect(m_source, &QComboBox::activated, this, &MainWindow::changeSource);
 
-    addLabel(QStringLiteral("Chn Status"), L::ChnStatusLabel);
-    addLabel(QStringLiteral("Chn Link Set"), L::ChnLinkSetLabel);
+    // Two labels squeezed between the list and the status letters.
+    for (QLabel *l : {addLabel(QStringLiteral("Chn Status"), L::ChnStatusLabel),
+                      addLabel(QStringLiteral("Chn Link Set"), L::ChnLinkSetLabel)}) {
+        QFont f = l->font();
+        f.setPixelSize(f.pixelSize() - 1);
+        l->setFont(f);
+    }
     auto *statusFrame = new QFrame(this);
     statusFrame->setProperty("role", QStringLiteral("etched"));
     statusFrame->setFrameStyle(QFrame::Box | QFrame::Sunken);
