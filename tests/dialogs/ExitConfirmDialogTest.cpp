@@ -1,5 +1,5 @@
 #include "ui/dialogs/ExitConfirmDialog.h"
-#include "ui/main/DialogUnits.h"
+#include "ui/controls/DialogUnits.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,5 +1,5 @@
 #include "FakeWaiter.h"
-#include "PseudoTerminal.h"
+#include "TestPty.h"
 #include "RecordingObserver.h"
 
 #include "link/CommandExchange.h"
@@ -27,7 +27,7 @@ class TestSerialPortLink : public QObject
 private Q_SLOTS:
     void opensAt19200EightNoParityOneStop()
     {
-        PseudoTerminal pty;
+        TestPty pty;
         QVERIFY(pty.isValid());
         SerialPortLink link;
         link.setPortName(pty.slavePath());
@@ -44,7 +44,7 @@ private Q_SLOTS:
 
     void readsWhileTheThreadIsBlocked()
     {
-        PseudoTerminal pty;
+        TestPty pty;
         SerialPortLink link;
         link.setPortName(pty.slavePath());
         QVERIFY(link.open());
@@ -63,7 +63,7 @@ private Q_SLOTS:
 
     void leftoversAreAnnouncedAfterTheExchange()
     {
-        PseudoTerminal pty;
+        TestPty pty;
         SerialPortLink link;
         link.setPortName(pty.slavePath());
         QVERIFY(link.open());
@@ -83,7 +83,7 @@ private Q_SLOTS:
 
     void writesWhileTheThreadIsBlocked()
     {
-        PseudoTerminal pty;
+        TestPty pty;
         SerialPortLink link;
         link.setPortName(pty.slavePath());
         QVERIFY(link.open());
@@ -95,7 +95,7 @@ private Q_SLOTS:
 
     void announcesDataFromTheEventLoop()
     {
-        PseudoTerminal pty;
+        TestPty pty;
         SerialPortLink link;
         link.setPortName(pty.slavePath());
         QVERIFY(link.open());
@@ -107,7 +107,7 @@ private Q_SLOTS:
 
     void hangUpIsReportedOnce()
     {
-        PseudoTerminal pty;
+        TestPty pty;
         SerialPortLink link;
         link.setPortName(pty.slavePath());
         QVERIFY(link.open());
@@ -123,7 +123,7 @@ private Q_SLOTS:
 
     void hangUpDuringAnExchange()
     {
-        PseudoTerminal pty;
+        TestPty pty;
         SerialPortLink link;
         link.setPortName(pty.slavePath());
         QVERIFY(link.open());
@@ -143,13 +143,13 @@ private Q_SLOTS:
     {
         SerialPortLink link;
         {
-            PseudoTerminal first;
+            TestPty first;
             link.setPortName(first.slavePath());
             QVERIFY(link.open());
             first.hangUp();
             QTRY_VERIFY(!link.isOpen());
         }
-        PseudoTerminal second;
+        TestPty second;
         link.setPortName(second.slavePath());
         QVERIFY2(link.open(), qPrintable(link.errorText()));
         link.write("(07hello");
@@ -161,7 +161,7 @@ private Q_SLOTS:
 
     void portIsHeldExclusively()
     {
-        PseudoTerminal pty;
+        TestPty pty;
         QVERIFY(PortScan::probe(pty.slavePath()));
         SerialPortLink holder;
         holder.setPortName(pty.slavePath());
@@ -190,7 +190,7 @@ private Q_SLOTS:
 
     void floodIsBounded()
     {
-        PseudoTerminal pty;
+        TestPty pty;
         SerialPortLink link;
         link.setPortName(pty.slavePath());
         QVERIFY(link.open());
@@ -209,7 +209,7 @@ private Q_SLOTS:
 
     void commandExchangeWithARealPort()
     {
-        PseudoTerminal pty;
+        TestPty pty;
         SerialPortLink link;
         link.setPortName(pty.slavePath());
         QVERIFY(link.open());

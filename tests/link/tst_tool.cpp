@@ -1,5 +1,5 @@
 #include "FakeDevice.h"
-#include "PseudoTerminal.h"
+#include "TestPty.h"
 
 #include "files/ConfigFile.h"
 #include "link/ProgramFrames.h"
@@ -21,7 +21,7 @@ namespace {
 class PtyDevice
 {
 public:
-    PtyDevice(PseudoTerminal &pty, const QByteArray &id, bool silent = false)
+    PtyDevice(TestPty &pty, const QByteArray &id, bool silent = false)
         : m_pty(pty)
         , m_id(id)
         , m_silent(silent)
@@ -90,7 +90,7 @@ private:
         }
     }
 
-    PseudoTerminal &m_pty;
+    TestPty &m_pty;
     QByteArray m_id;
     bool m_silent;
     std::atomic<bool> m_stop{false};
@@ -170,7 +170,7 @@ private Q_SLOTS:
 
     void pullWritesTheFile()
     {
-        PseudoTerminal pty;
+        TestPty pty;
         PtyDevice device(pty, "07");
         ProgramImage program;
         program.setProgramName("Hall");
@@ -193,7 +193,7 @@ private Q_SLOTS:
 
     void pullFromASilentDevice()
     {
-        PseudoTerminal pty;
+        TestPty pty;
         PtyDevice device(pty, "07", true);
         const QString file = m_dir.filePath(QStringLiteral("silent.kvr"));
         const Run r = tool({QStringLiteral("pull"), QStringLiteral("--port"), pty.slavePath(), QStringLiteral("--id"),
@@ -205,7 +205,7 @@ private Q_SLOTS:
 
     void pushSendsTheFile()
     {
-        PseudoTerminal pty;
+        TestPty pty;
         PtyDevice device(pty, "12");
         ProgramImage image;
         image.setLimiterIndex(1, 20);

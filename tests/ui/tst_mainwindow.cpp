@@ -10,7 +10,7 @@
 #include "ui/controls/OwnerDrawListBox.h"
 #include "ui/dialogs/ConnectDialog.h"
 #include "ui/main/ChannelMatrix.h"
-#include "ui/main/DialogUnits.h"
+#include "ui/controls/DialogUnits.h"
 #include "ui/main/LinkStatusDisplay.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MeterDisplay.h"

@@ -10,7 +10,7 @@
 #include "ui/controls/OwnerDrawButtonGroup.h"
 #include "ui/controls/OwnerDrawListBox.h"
 #include "ui/controls/OwnerDrawListDelegate.h"
-#include "ui/main/DialogUnits.h"
+#include "ui/controls/DialogUnits.h"
 
 #include <QShowEvent>
 

@@ -2,7 +2,7 @@
 
 #include "resources/Artwork.h"
 #include "ui/controls/HandCursorButton.h"
-#include "ui/main/DialogUnits.h"
+#include "ui/controls/DialogUnits.h"
 
 #include <QLabel>
 

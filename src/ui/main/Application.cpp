@@ -1,6 +1,6 @@
 #include "Application.h"
 
-#include "DialogUnits.h"
+#include "ui/controls/DialogUnits.h"
 #include "MainWindow.h"
 #include "Skin.h"
 

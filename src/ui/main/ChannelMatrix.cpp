@@ -1,6 +1,6 @@
 #include "ChannelMatrix.h"
 
-#include "DialogUnits.h"
+#include "ui/controls/DialogUnits.h"
 #include "MainWindowLayout.h"
 
 #include "ui/controls/HandCursorPicture.h"

@@ -1,6 +1,6 @@
 #include "LinkStatusDisplay.h"
 
-#include "DialogUnits.h"
+#include "ui/controls/DialogUnits.h"
 #include "MainWindowLayout.h"
 
 #include "model/LinkGroups.h"

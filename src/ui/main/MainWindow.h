@@ -3,7 +3,7 @@
 #include "AnimatedCursor.h"
 #include "BackdropWindow.h"
 #include "ConfigFileActions.h"
-#include "DialogUnits.h"
+#include "ui/controls/DialogUnits.h"
 #include "RoutingDiagram.h"
 #include "TonePlayer.h"
 

@@ -1,6 +1,6 @@
 #include "MeterDisplay.h"
 
-#include "DialogUnits.h"
+#include "ui/controls/DialogUnits.h"
 #include "MainWindowLayout.h"
 
 #include "link/MeterFrame.h"

@@ -1,4 +1,4 @@
-#include "PseudoTerminal.h"
+#include "TestPty.h"
 
 #include <QElapsedTimer>
 
@@ -8,7 +8,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-PseudoTerminal::PseudoTerminal()
+TestPty::TestPty()
 {
     const int fd = posix_openpt(O_RDWR | O_NOCTTY);
     if (fd < 0)
@@ -27,12 +27,12 @@ PseudoTerminal::PseudoTerminal()
     m_slavePath = QString::fromLocal8Bit(name);
 }
 
-PseudoTerminal::~PseudoTerminal()
+TestPty::~TestPty()
 {
     hangUp();
 }
 
-qint64 PseudoTerminal::write(const QByteArray &bytes)
+qint64 TestPty::write(const QByteArray &bytes)
 {
     if (m_master < 0)
         return -1;
@@ -48,7 +48,7 @@ qint64 PseudoTerminal::write(const QByteArray &bytes)
     return done;
 }
 
-QByteArray PseudoTerminal::read(int timeoutMs, int expected)
+QByteArray TestPty::read(int timeoutMs, int expected)
 {
     QByteArray out;
     if (m_master < 0)
@@ -72,7 +72,7 @@ QByteArray PseudoTerminal::read(int timeoutMs, int expected)
     return out;
 }
 
-void PseudoTerminal::hangUp()
+void TestPty::hangUp()
 {
     if (m_master >= 0) {
         ::close(m_master);

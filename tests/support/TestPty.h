@@ -6,13 +6,13 @@
 // A pseudo-terminal pair for tests of the real serial adapter: the program
 // opens slavePath() as its serial device; the test plays the device on the
 // master side.
-class PseudoTerminal
+class TestPty
 {
 public:
-    PseudoTerminal();
-    ~PseudoTerminal();
-    PseudoTerminal(const PseudoTerminal &) = delete;
-    PseudoTerminal &operator=(const PseudoTerminal &) = delete;
+    TestPty();
+    ~TestPty();
+    TestPty(const TestPty &) = delete;
+    TestPty &operator=(const TestPty &) = delete;
 
     bool isValid() const { return m_master >= 0; }
     QString slavePath() const { return m_slavePath; }

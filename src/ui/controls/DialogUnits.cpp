@@ -1,4 +1,4 @@
-#include "DialogUnits.h"
+#include "ui/controls/DialogUnits.h"
 
 #include <QFontMetricsF>
 
