@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
+
+#include <optional>
+
+class ProgramImage;
 
 // Where the fields of a program lie in the two whole-program frames: the
 // download "(" id "P000" ... (1022 characters) and the upload reply
@@ -52,5 +57,16 @@ struct WordField {
 // The shared part, in position order.
 const QList<ByteRun> &byteRuns();
 const QList<WordField> &wordFields();
+
+// `value` as `digits` upper-case hex digits, most significant first.
+QByteArray hex(quint32 value, int digits);
+// Writes hex(value, digits) over `text` from `position` (which must fit).
+void writeHex(QByteArray &text, int position, quint32 value, int digits);
+// The number of exactly `digits` hex digits (either case) at `position`, or
+// nothing when the text is short there or holds any other character.
+std::optional<quint32> readHex(const QByteArray &text, int position, int digits);
+
+// Download positions 300 .. 1021 (the part both frames share) for `image`.
+QByteArray sharedPart(const ProgramImage &image);
 
 } // namespace ProgramFrameLayout

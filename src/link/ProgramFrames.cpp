@@ -13,41 +13,6 @@ using namespace ProgramFrameLayout;
 
 namespace {
 
-constexpr char HexDigits[] = "0123456789ABCDEF";
-
-void appendHex(QByteArray &out, quint32 value, int digits)
-{
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-        out += HexDigits[(value >> shift) & 0xF];
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-// The number of exactly `digits` hex characters at `position`, or nothing
-// when the text is short there or holds any other character.
-std::optional<quint32> hexAt(const QByteArray &text, int position, int digits)
-{
-    if (position < 0 || position + digits > text.size())
-        return std::nullopt;
-    quint32 value = 0;
-    for (int i = 0; i < digits; ++i) {
-        const int d = hexValue(text[position + i]);
-        if (d < 0)
-            return std::nullopt;
-        value = value << 4 | quint32(d);
-    }
-    return value;
-}
-
 // How the upload treats one transferred byte (or delay) of the image.
 struct FieldRule {
     enum class Kind {
@@ -187,7 +152,7 @@ private:
 
     void decodeHeader()
     {
-        const std::optional<quint32> id = hexAt(m_reply, UploadProgramId, 2);
+        const std::optional<quint32> id = readHex(m_reply, UploadProgramId, 2);
         if (!id) {
             m_image.setProgramId(0xFF);
             report(QStringLiteral("programId"), UploadProgramId, 2, id, 0xFF);
@@ -217,7 +182,7 @@ private:
         const FieldRule &rule = fieldRules()[size_t(offset)];
         if (rule.kind == FieldRule::Kind::Reserved)
             return;
-        const std::optional<quint32> r = hexAt(m_reply, position, 2);
+        const std::optional<quint32> r = readHex(m_reply, position, 2);
         bool bad = false;
         quint32 stored = 0;
         switch (rule.kind) {
@@ -243,7 +208,7 @@ private:
     void decodeWord(int position, int offset)
     {
         const FieldRule &rule = fieldRules()[size_t(offset)];
-        const std::optional<quint32> r = hexAt(m_reply, position, 8);
+        const std::optional<quint32> r = readHex(m_reply, position, 8);
         bool bad = !r;
         if (r && rule.kind == FieldRule::Kind::Ranged)
             bad = *r < rule.min || *r > rule.max;
@@ -270,29 +235,12 @@ QByteArray buildDownloadFrame(const ProgramImage &image, const QByteArray &devic
     frame += image.byte(ImageOffset::recallLock) != 0 ? "FF" : "00";
     frame += image.byte(ImageOffset::writeProtect) != 0 ? "00" : "FF";
     for (int i = 0; i < 6; ++i)
-        appendHex(frame, image.byte(ImageOffset::headerReserved + i), 2);
+        frame += hex(image.byte(ImageOffset::headerReserved + i), 2);
     frame += image.programName();
     frame += image.programInfo();
     Q_ASSERT(frame.size() == SharedStart);
 
-    // The shared part in position order: merge the byte runs and the delays.
-    QList<QPair<int, QByteArray>> pieces;
-    for (const ByteRun &run : byteRuns()) {
-        QByteArray text;
-        for (int i = 0; i < run.count; ++i)
-            appendHex(text, image.byte(run.offset + i * run.stride), 2);
-        pieces.append({run.position, text});
-    }
-    for (const WordField &word : wordFields()) {
-        QByteArray text;
-        appendHex(text, image.u32(word.offset), 8);
-        pieces.append({word.position, text});
-    }
-    std::sort(pieces.begin(), pieces.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (const auto &piece : pieces) {
-        Q_ASSERT(piece.first == frame.size());
-        frame += piece.second;
-    }
+    frame += sharedPart(image);
     Q_ASSERT(frame.size() == DownloadLength);
     return frame;
 }

@@ -10,41 +10,9 @@ namespace L = ProgramFrameLayout;
 
 namespace {
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-void putHex(QByteArray &text, int pos, quint32 value, int digits)
-{
-    static const char Digits[] = "0123456789ABCDEF";
-    for (int i = digits - 1; i >= 0; --i) {
-        text[pos + i] = Digits[value & 0xF];
-        value >>= 4;
-    }
-}
-
 QString badHex(int pos)
 {
     return QStringLiteral("no hex digit at position %1").arg(pos);
-}
-
-// Positions 300 .. 1021 of a download, from `image`.
-QByteArray sharedPart(const ProgramImage &image)
-{
-    QByteArray part(L::DownloadLength - L::SharedStart, '0');
-    for (const L::ByteRun &run : L::byteRuns())
-        for (int j = 0; j < run.count; ++j)
-            putHex(part, run.position - L::SharedStart + 2 * j, image.byte(run.offset + run.stride * j), 2);
-    for (const L::WordField &w : L::wordFields())
-        putHex(part, w.position - L::SharedStart, image.u32(w.offset), 8);
-    return part;
 }
 
 QByteArray statusHex(bool zeroMeansSet, bool set)
@@ -56,11 +24,8 @@ QByteArray statusHex(bool zeroMeansSet, bool set)
 
 int hexByte(const QByteArray &text, int pos)
 {
-    if (pos < 0 || pos + 2 > text.size())
-        return -1;
-    const int hi = hexDigit(text[pos]);
-    const int lo = hexDigit(text[pos + 1]);
-    return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
+    const std::optional<quint32> v = L::readHex(text, pos, 2);
+    return v ? int(*v) : -1;
 }
 
 bool readDownload(const QByteArray &frame, ProgramImage *image, QString *problem)
@@ -133,7 +98,7 @@ QByteArray uploadReply(const ProgramImage &image, const QByteArray &id)
     reply += 'Q';
     reply += "0000000"; // 4 .. 10, not read by the program
     QByteArray number(2, '0');
-    putHex(number, 0, image.programId(), 2);
+    L::writeHex(number, 0, image.programId(), 2);
     reply += number;
     reply += statusHex(true, image.byte(ImageOffset::programValid) != 0);   // "00" valid
     reply += statusHex(false, image.byte(ImageOffset::recallLock) != 0);    // "00" not locked
@@ -149,7 +114,7 @@ QByteArray uploadReply(const ProgramImage &image, const QByteArray &id)
     sent.setByte(ImageOffset::sysValueA, quint8(std::max(0, 205 - a)));
     sent.setByte(ImageOffset::sysValueB, quint8(std::min(255, b + 1)));
     sent.setByte(ImageOffset::sysValueC, quint8(std::max(0, 181 - c)));
-    reply += sharedPart(sent);
+    reply += L::sharedPart(sent);
     return reply;
 }
 
