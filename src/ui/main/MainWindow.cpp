@@ -568,14 +568,10 @@ void MainWindow::deferredRefresh()
     m_routing.redraw(m_image);
     m_routingView->setImage(m_routing.image());
 
-    GraphSelection selection;
-    selection.selectedOutput = m_selection.selectedOutput;
-    selection.pickedOutput = m_selection.pickedOutput;
-    selection.selectedInput = m_selection.selectedInput;
     GraphHighlight highlight;
     highlight.inputBand = panel(EditorPanel::Kind::InputPeq)->selectedBand() - 1;
     highlight.outputBand = panel(EditorPanel::Kind::OutputPeq)->selectedBand();
-    m_graph.refresh(static_cast<GraphPage>(m_selection.activePage), m_image, m_bandFlags, selection, highlight);
+    m_graph.refresh(m_selection.activePage, m_image, m_bandFlags, m_selection, highlight);
     graphDrawn();
 }
 
