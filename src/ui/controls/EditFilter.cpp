@@ -1,6 +1,7 @@
 #include "ui/controls/EditFilter.h"
 
-#include <Qt>
+#include <QKeyEvent>
+#include <QWidget>
 
 namespace {
 
@@ -72,4 +73,25 @@ bool EditFilter::isFocusKey(EditKind kind, int key)
         return false;
     }
     return false;
+}
+
+EditFilter::Release EditFilter::releaseFocusKey(EditKind kind, QKeyEvent *event, int &keyDown, QWidget *edit,
+                                                QWidget *target)
+{
+    const int key = event->key();
+    if (!isFocusKey(kind, key))
+        return Release::NotFocusKey;
+    event->accept();
+    if (event->isAutoRepeat())
+        return Release::Swallowed;
+    const bool pressedHere = keyDown == key || (keyDown == Qt::Key_Backtab && key == Qt::Key_Tab)
+                          || (keyDown == Qt::Key_Tab && key == Qt::Key_Backtab);
+    keyDown = 0;
+    if (!pressedHere)
+        return Release::Swallowed;
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
+    else
+        edit->clearFocus();
+    return Release::FocusHandedOver;
 }

@@ -3,6 +3,9 @@
 #include <QChar>
 #include <QString>
 
+class QKeyEvent;
+class QWidget;
+
 // The character rules of the filtered edit fields. Each kind accepts a fixed
 // set of printable ASCII characters (codes 32 to 126); other printable ASCII
 // characters are dropped, whatever path they come by (typing, paste, drop,
@@ -36,4 +39,12 @@ public:
     static bool isFocusKey(EditKind kind, int key);
 
     static bool isPrintableAscii(QChar ch) { return ch.unicode() >= 32 && ch.unicode() <= 126; }
+
+    // What a key release does in a field of `kind`. Only a focus key that was
+    // also pressed in this field counts (`keyDown`, set by the field on the
+    // press and cleared here): the release of the Tab that brought the focus
+    // into the field must not send it away again. A counted release gives
+    // the focus to `target` (or takes it from `edit` without one).
+    enum class Release { NotFocusKey, Swallowed, FocusHandedOver };
+    static Release releaseFocusKey(EditKind kind, QKeyEvent *event, int &keyDown, QWidget *edit, QWidget *target);
 };

@@ -113,27 +113,16 @@ void FilteredEdit::keyPressEvent(QKeyEvent *event)
 
 void FilteredEdit::keyReleaseEvent(QKeyEvent *event)
 {
-    const int key = event->key();
-    if (EditFilter::isFocusKey(m_kind, key)) {
-        event->accept();
-        if (event->isAutoRepeat())
-            return;
-        // Only a key that was also pressed here counts: the release of the Tab
-        // that brought the focus into this field must not send it away again.
-        const bool pressedHere = m_focusKeyDown == key
-            || (m_focusKeyDown == Qt::Key_Backtab && key == Qt::Key_Tab)
-            || (m_focusKeyDown == Qt::Key_Tab && key == Qt::Key_Backtab);
-        m_focusKeyDown = 0;
-        if (!pressedHere)
-            return;
-        if (QWidget *target = focusTarget())
-            target->setFocus(Qt::OtherFocusReason);
-        else
-            clearFocus();
-        emit focusKeyReleased(key);
-        return;
+    switch (EditFilter::releaseFocusKey(m_kind, event, m_focusKeyDown, this, focusTarget())) {
+    case EditFilter::Release::NotFocusKey:
+        QLineEdit::keyReleaseEvent(event);
+        break;
+    case EditFilter::Release::FocusHandedOver:
+        emit focusKeyReleased(event->key());
+        break;
+    case EditFilter::Release::Swallowed:
+        break;
     }
-    QLineEdit::keyReleaseEvent(event);
 }
 
 void FilteredEdit::mouseReleaseEvent(QMouseEvent *event)

@@ -106,25 +106,16 @@ void FilteredTextEdit::keyPressEvent(QKeyEvent *event)
 
 void FilteredTextEdit::keyReleaseEvent(QKeyEvent *event)
 {
-    const int key = event->key();
-    if (EditFilter::isFocusKey(m_kind, key)) {
-        event->accept();
-        if (event->isAutoRepeat())
-            return;
-        const bool pressedHere = m_focusKeyDown == key
-            || (m_focusKeyDown == Qt::Key_Backtab && key == Qt::Key_Tab)
-            || (m_focusKeyDown == Qt::Key_Tab && key == Qt::Key_Backtab);
-        m_focusKeyDown = 0;
-        if (!pressedHere)
-            return;
-        if (QWidget *target = focusTarget())
-            target->setFocus(Qt::OtherFocusReason);
-        else
-            clearFocus();
-        emit focusKeyReleased(key);
-        return;
+    switch (EditFilter::releaseFocusKey(m_kind, event, m_focusKeyDown, this, focusTarget())) {
+    case EditFilter::Release::NotFocusKey:
+        QPlainTextEdit::keyReleaseEvent(event);
+        break;
+    case EditFilter::Release::FocusHandedOver:
+        emit focusKeyReleased(event->key());
+        break;
+    case EditFilter::Release::Swallowed:
+        break;
     }
-    QPlainTextEdit::keyReleaseEvent(event);
 }
 
 void FilteredTextEdit::mouseReleaseEvent(QMouseEvent *event)
