@@ -1,3 +1,4 @@
+#include "ToolProcess.h"
 #include "BusyProgram.h"
 #include "DeviceLog.h"
 
@@ -13,27 +14,6 @@
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run tool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(CORVANE_TOOL_PATH), args);
-    Run r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 } // namespace
 
@@ -64,7 +44,7 @@ void ToolAgainstSimulatorTest::pushThenPullGivesTheFileBack()
     const QString sent = m_dir.filePath(QStringLiteral("busy.kvr"));
     QVERIFY(ConfigFile::save(sent, busy).ok());
 
-    const Run push = tool({QStringLiteral("push"), QStringLiteral("--port"), host.portPath(), QStringLiteral("--id"),
+    const ToolRun push = runTool({QStringLiteral("push"), QStringLiteral("--port"), host.portPath(), QStringLiteral("--id"),
                            QStringLiteral("12"), sent});
     QVERIFY2(push.err.isEmpty(), qPrintable(push.err));
     QCOMPARE(push.exitCode, 0);
@@ -81,7 +61,7 @@ void ToolAgainstSimulatorTest::pushThenPullGivesTheFileBack()
     QVERIFY2(diff.isEmpty(), qPrintable(diff.join(QLatin1Char('\n'))));
 
     const QString pulled = m_dir.filePath(QStringLiteral("pulled.kvr"));
-    const Run pull = tool({QStringLiteral("pull"), QStringLiteral("--port"), host.portPath(), QStringLiteral("--id"),
+    const ToolRun pull = runTool({QStringLiteral("pull"), QStringLiteral("--port"), host.portPath(), QStringLiteral("--id"),
                            QStringLiteral("12"), pulled});
     QVERIFY2(pull.err.isEmpty(), qPrintable(pull.err));
     QCOMPARE(pull.exitCode, 0);

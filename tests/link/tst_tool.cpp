@@ -1,3 +1,4 @@
+#include "ToolProcess.h"
 #include "FakeDevice.h"
 #include "TestPty.h"
 
@@ -100,27 +101,6 @@ private:
     std::thread m_thread;
 };
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run tool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(CORVANE_TOOL_PATH), args);
-    Run r;
-    if (!p.waitForFinished(30000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 } // namespace
 
@@ -161,7 +141,7 @@ private Q_SLOTS:
     void badArguments()
     {
         QFETCH(QStringList, args);
-        const Run r = tool(args);
+        const ToolRun r = runTool(args);
         QCOMPARE(r.exitCode, 2);
         QVERIFY(r.err.contains(args[0] + QLatin1String(": ")));
         QVERIFY(r.err.contains(QLatin1String("usage:")));
@@ -178,7 +158,7 @@ private Q_SLOTS:
         device.setProgram(program);
         const QString file = m_dir.filePath(QStringLiteral("pulled.kvr"));
 
-        const Run r = tool({QStringLiteral("pull"), QStringLiteral("--port"), pty.slavePath(), QStringLiteral("--id"),
+        const ToolRun r = runTool({QStringLiteral("pull"), QStringLiteral("--port"), pty.slavePath(), QStringLiteral("--id"),
                             QStringLiteral("07"), file});
         QCOMPARE(r.exitCode, 0);
         QVERIFY(r.out.startsWith(QLatin1String("Connecting...\nConnection Successful...\nUploading Program...\n"
@@ -196,7 +176,7 @@ private Q_SLOTS:
         TestPty pty;
         PtyDevice device(pty, "07", true);
         const QString file = m_dir.filePath(QStringLiteral("silent.kvr"));
-        const Run r = tool({QStringLiteral("pull"), QStringLiteral("--port"), pty.slavePath(), QStringLiteral("--id"),
+        const ToolRun r = runTool({QStringLiteral("pull"), QStringLiteral("--port"), pty.slavePath(), QStringLiteral("--id"),
                             QStringLiteral("7"), file});
         QCOMPARE(r.exitCode, 3);
         QVERIFY(r.out.contains(QLatin1String("Connection Failed...")));
@@ -214,7 +194,7 @@ private Q_SLOTS:
         const QString file = m_dir.filePath(QStringLiteral("push.kvr"));
         QVERIFY(ConfigFile::save(file, image).ok());
 
-        const Run r = tool({QStringLiteral("push"), QStringLiteral("--id"), QStringLiteral("12"),
+        const ToolRun r = runTool({QStringLiteral("push"), QStringLiteral("--id"), QStringLiteral("12"),
                             QStringLiteral("--port"), pty.slavePath(), file});
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
@@ -230,7 +210,7 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("too short");
         f.close();
-        const Run r = tool({QStringLiteral("push"), QStringLiteral("--port"), QStringLiteral("/dev/null"),
+        const ToolRun r = runTool({QStringLiteral("push"), QStringLiteral("--port"), QStringLiteral("/dev/null"),
                             QStringLiteral("--id"), QStringLiteral("1"), file});
         QCOMPARE(r.exitCode, 2);
         QVERIFY(r.out.isEmpty()); // the device was never touched

@@ -1,5 +1,6 @@
 // Runs the built corvane-tool on configuration files written here.
 
+#include "ToolProcess.h"
 #include "response/ChannelResponse.h"
 #include "response/FilterResponse.h"
 #include "response/ResponseGraph.h"
@@ -17,27 +18,6 @@ using namespace Response;
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run runTool(const QStringList &args)
-{
-    QProcess process;
-    process.start(QStringLiteral(CORVANE_TOOL_PATH), args);
-    Run r;
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished();
-        return r;
-    }
-    r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    r.out = QString::fromUtf8(process.readAllStandardOutput());
-    r.err = QString::fromUtf8(process.readAllStandardError());
-    return r;
-}
 
 } // namespace
 
@@ -140,7 +120,7 @@ void TestResponseTool::csvLines()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, line);
-    const Run r = runTool(QStringList{QStringLiteral("response")} + args);
+    const ToolRun r = runTool(QStringList{QStringLiteral("response")} + args);
     QCOMPARE(r.exitCode, 0);
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.value(0), QStringLiteral("point,frequency_hz,db,row"));
@@ -149,7 +129,7 @@ void TestResponseTool::csvLines()
 
 void TestResponseTool::csvHasEveryPoint()
 {
-    const Run r = runTool({QStringLiteral("response"), path(QStringLiteral("busy.kvr")), QStringLiteral("--input"),
+    const ToolRun r = runTool({QStringLiteral("response"), path(QStringLiteral("busy.kvr")), QStringLiteral("--input"),
                            QStringLiteral("2")});
     QCOMPARE(r.exitCode, 0);
     QVERIFY(r.err.isEmpty());
@@ -170,8 +150,8 @@ void TestResponseTool::csvHasEveryPoint()
 void TestResponseTool::linkedOutputPrintsLeadValues()
 {
     const QString file = path(QStringLiteral("linked.kvr"));
-    const Run c = runTool({QStringLiteral("response"), file, QStringLiteral("--output"), QStringLiteral("C")});
-    const Run a = runTool({QStringLiteral("response"), file, QStringLiteral("--output"), QStringLiteral("A")});
+    const ToolRun c = runTool({QStringLiteral("response"), file, QStringLiteral("--output"), QStringLiteral("C")});
+    const ToolRun a = runTool({QStringLiteral("response"), file, QStringLiteral("--output"), QStringLiteral("A")});
     QCOMPARE(c.exitCode, 0);
     QCOMPARE(c.out, a.out);
     QVERIFY(c.err.contains(QLatin1String("lead output A")));
@@ -182,9 +162,9 @@ void TestResponseTool::outOfRangeFieldsAreNoted()
 {
     // The file is range-checked on loading; the curves are those of the
     // corrected program, and the tool says that fields were reset.
-    const Run r = runTool({QStringLiteral("response"), path(QStringLiteral("garbled.kvr")), QStringLiteral("--output"),
+    const ToolRun r = runTool({QStringLiteral("response"), path(QStringLiteral("garbled.kvr")), QStringLiteral("--output"),
                            QStringLiteral("A")});
-    const Run s = runTool({QStringLiteral("response"), path(QStringLiteral("startup.kvr")), QStringLiteral("--output"),
+    const ToolRun s = runTool({QStringLiteral("response"), path(QStringLiteral("startup.kvr")), QStringLiteral("--output"),
                            QStringLiteral("A")});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, s.out);
@@ -215,7 +195,7 @@ void TestResponseTool::pngIsTheView()
     QFETCH(int, band);
 
     const QString png = path(QStringLiteral("view%1.png").arg(++m_pngCount));
-    const Run r = runTool(QStringList{QStringLiteral("graph"), path(QStringLiteral("busy.kvr"))} + args
+    const ToolRun r = runTool(QStringList{QStringLiteral("graph"), path(QStringLiteral("busy.kvr"))} + args
                           + QStringList{QStringLiteral("--png"), png});
     QCOMPARE(r.exitCode, 0);
     QImage written(png);
@@ -241,7 +221,7 @@ void TestResponseTool::pngIsTheView()
 void TestResponseTool::pngNotWritable()
 {
     const QString png = path(QStringLiteral("missing-folder/out.png"));
-    const Run r = runTool({QStringLiteral("graph"), path(QStringLiteral("busy.kvr")), QStringLiteral("--input"),
+    const ToolRun r = runTool({QStringLiteral("graph"), path(QStringLiteral("busy.kvr")), QStringLiteral("--input"),
                            QStringLiteral("1"), QStringLiteral("--png"), png});
     QCOMPARE(r.exitCode, 2);
     QVERIFY(r.err.contains(png));
@@ -284,7 +264,7 @@ void TestResponseTool::badArguments()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, reason);
-    const Run r = runTool(args);
+    const ToolRun r = runTool(args);
     QCOMPARE(r.exitCode, 2);
     QVERIFY(r.out.isEmpty());
     QVERIFY2(r.err.contains(reason), qPrintable(r.err));

@@ -1,3 +1,5 @@
+#include "ToolProcess.h"
+
 #include "model/ProgramImage.h"
 
 #include <QFile>
@@ -10,19 +12,6 @@
 
 namespace {
 
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Run tool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(CORVANE_TOOL), args);
-    p.waitForFinished(30000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
 
 void writeImage(const QString &path, const ProgramImage &image)
 {
@@ -53,12 +42,12 @@ private:
 void TestToolFiles::newWritesStartUpImage()
 {
     const QString p = m_dir.filePath("new.kvr");
-    const Run r = tool({"new", p});
-    QCOMPARE(r.code, 0);
+    const ToolRun r = runTool({"new", p});
+    QCOMPARE(r.exitCode, 0);
     QFile f(p);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), ProgramImage().toByteArray());
-    QCOMPARE(tool({"check", p}).code, 0);
+    QCOMPARE(runTool({"check", p}).exitCode, 0);
 }
 
 void TestToolFiles::checkReportsEachCorrection()
@@ -71,8 +60,8 @@ void TestToolFiles::checkReportsEachCorrection()
     const QString p = m_dir.filePath("bad.kvr");
     writeImage(p, image);
 
-    const Run r = tool({"check", p});
-    QCOMPARE(r.code, 1);
+    const ToolRun r = runTool({"check", p});
+    QCOMPARE(r.exitCode, 1);
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QVERIFY2(lines.contains("programId: found 51, kept (shown as XX)"), qPrintable(r.out));
     QVERIFY2(lines.contains("inValueC (IN-1): found 206, reset to 181"), qPrintable(r.out));
@@ -102,8 +91,8 @@ void TestToolFiles::checkRefusesUnusableFiles()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(length, '\0'));
     }
-    const Run r = tool({"check", p});
-    QCOMPARE(r.code, 2);
+    const ToolRun r = runTool({"check", p});
+    QCOMPARE(r.exitCode, 2);
     QVERIFY2(r.err.contains(reason), qPrintable(r.err));
     QVERIFY(!r.err.contains("usage:"));
 }
@@ -124,8 +113,8 @@ void TestToolFiles::showText()
     const QString p = m_dir.filePath("show.kvr");
     writeImage(p, image);
 
-    const Run r = tool({"show", p});
-    QCOMPARE(r.code, 0);
+    const ToolRun r = runTool({"show", p});
+    QCOMPARE(r.exitCode, 0);
     for (const char *expected :
          {"programName: \"Stage left...........\"", "hpFreqIndex: 29  (100.0 Hz)", "lpFreqIndex: 122  (Off)",
           "outGain: 0  (Off)", "limiterIndex: 5  (0.0 dBFS)", "delaySteps: 10000  (155.1515 ms, 53.0000 m, 0173 ft 10.61 in)",
@@ -141,8 +130,8 @@ void TestToolFiles::showJson()
     image.setOutGain(5, 205);
     const QString p = m_dir.filePath("json.kvr");
     writeImage(p, image);
-    const Run r = tool({"show", "--json", p});
-    QCOMPARE(r.code, 0);
+    const ToolRun r = runTool({"show", "--json", p});
+    QCOMPARE(r.exitCode, 0);
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(r.out.toUtf8(), &error);
     QCOMPARE(error.error, QJsonParseError::NoError);
@@ -166,8 +155,8 @@ void TestToolFiles::wrongArguments_data()
 void TestToolFiles::wrongArguments()
 {
     QFETCH(QStringList, args);
-    const Run r = tool(args);
-    QCOMPARE(r.code, 2);
+    const ToolRun r = runTool(args);
+    QCOMPARE(r.exitCode, 2);
     QVERIFY(r.err.contains("usage: corvane-tool"));
 }
 
