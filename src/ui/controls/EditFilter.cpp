@@ -95,3 +95,30 @@ EditFilter::Release EditFilter::releaseFocusKey(EditKind kind, QKeyEvent *event,
         edit->clearFocus();
     return Release::FocusHandedOver;
 }
+
+bool EditFilter::pressFocusKey(EditKind kind, QKeyEvent *event, int &keyDown)
+{
+    if (!isFocusKey(kind, event->key()))
+        return false;
+    if (!event->isAutoRepeat())
+        keyDown = event->key();
+    event->accept();
+    return true;
+}
+
+bool EditFilter::pressTabKey(EditKind kind, QKeyEvent *event, int &keyDown)
+{
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (!tab || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    return pressFocusKey(kind, event, keyDown);
+}
+
+QString EditFilter::accepted(EditKind kind, const QString &typed)
+{
+    QString keep;
+    for (QChar ch : typed)
+        if (accepts(kind, ch))
+            keep += ch;
+    return keep;
+}

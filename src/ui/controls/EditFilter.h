@@ -46,5 +46,12 @@ public:
     // into the field must not send it away again. A counted release gives
     // the focus to `target` (or takes it from `edit` without one).
     enum class Release { NotFocusKey, Swallowed, FocusHandedOver };
+    // The press of a focus key: true (the press is taken, and remembered in
+    // `keyDown`) for a focus key of the kind. Tab and Backtab are also taken
+    // before the widget's own focus handling sees them (call it from event()).
+    static bool pressFocusKey(EditKind kind, QKeyEvent *event, int &keyDown);
+    static bool pressTabKey(EditKind kind, QKeyEvent *event, int &keyDown);
+    // The characters of `typed` that the kind accepts, in order.
+    static QString accepted(EditKind kind, const QString &typed);
     static Release releaseFocusKey(EditKind kind, QKeyEvent *event, int &keyDown, QWidget *edit, QWidget *target);
 };

@@ -60,28 +60,16 @@ bool FilteredEdit::event(QEvent *event)
 {
     // Tab is a focus key for the equaliser and crossover fields: it must not
     // move the focus on the press, the release hands it to the panel.
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-            && EditFilter::isFocusKey(m_kind, key->key())) {
-            if (!key->isAutoRepeat())
-                m_focusKeyDown = key->key();
-            key->accept();
-            return true;
-        }
-    }
+    if (event->type() == QEvent::KeyPress
+        && EditFilter::pressTabKey(m_kind, static_cast<QKeyEvent *>(event), m_focusKeyDown))
+        return true;
     return QLineEdit::event(event);
 }
 
 void FilteredEdit::keyPressEvent(QKeyEvent *event)
 {
-    if (EditFilter::isFocusKey(m_kind, event->key())) {
-        if (!event->isAutoRepeat())
-            m_focusKeyDown = event->key();
-        event->accept();
+    if (EditFilter::pressFocusKey(m_kind, event, m_focusKeyDown))
         return;
-    }
     if (event->matches(QKeySequence::Paste)) {
         pasteFiltered();
         event->accept();
@@ -89,19 +77,10 @@ void FilteredEdit::keyPressEvent(QKeyEvent *event)
     }
     const QString typed = event->text();
     if (!typed.isEmpty() && insertsText(event)) {
-        bool rejected = false;
-        for (QChar ch : typed) {
-            if (!EditFilter::accepts(m_kind, ch))
-                rejected = true;
-        }
-        if (rejected) {
+        const QString keep = EditFilter::accepted(m_kind, typed);
+        if (keep != typed) {
             // Swallow the refused characters; keep what is left of a
             // multi-character key text.
-            QString keep;
-            for (QChar ch : typed) {
-                if (EditFilter::accepts(m_kind, ch))
-                    keep += ch;
-            }
             if (!keep.isEmpty())
                 insertFiltered(keep);
             event->accept();

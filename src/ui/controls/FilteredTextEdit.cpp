@@ -53,29 +53,17 @@ void FilteredTextEdit::insertFiltered(const QString &text)
 
 bool FilteredTextEdit::event(QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-            && EditFilter::isFocusKey(m_kind, key->key())) {
-            if (!key->isAutoRepeat())
-                m_focusKeyDown = key->key();
-            key->accept();
-            return true;
-        }
-    }
+    if (event->type() == QEvent::KeyPress
+        && EditFilter::pressTabKey(m_kind, static_cast<QKeyEvent *>(event), m_focusKeyDown))
+        return true;
     return QPlainTextEdit::event(event);
 }
 
 void FilteredTextEdit::keyPressEvent(QKeyEvent *event)
 {
-    const int key = event->key();
-    if (EditFilter::isFocusKey(m_kind, key)) {
-        if (!event->isAutoRepeat())
-            m_focusKeyDown = key;
-        event->accept();
+    if (EditFilter::pressFocusKey(m_kind, event, m_focusKeyDown))
         return;
-    }
+    const int key = event->key();
     if (isReadOnly()) {
         QPlainTextEdit::keyPressEvent(event);
         return;
@@ -90,11 +78,7 @@ void FilteredTextEdit::keyPressEvent(QKeyEvent *event)
     // Ctrl and Ctrl+Shift combinations are commands; AltGr (Ctrl+Alt) types.
     const bool command = mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier);
     if (!typed.isEmpty() && !command && typed.at(0).unicode() >= 32 && typed.at(0).unicode() != 127) {
-        QString keep;
-        for (QChar ch : typed) {
-            if (EditFilter::accepts(m_kind, ch))
-                keep += ch;
-        }
+        const QString keep = EditFilter::accepted(m_kind, typed);
         if (keep != typed || room() < keep.size()) {
             insertFiltered(keep);
             event->accept();
