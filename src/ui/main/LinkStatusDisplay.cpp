@@ -7,10 +7,28 @@
 #include "resources/Artwork.h"
 #include "ui/controls/HandCursorPicture.h"
 
-#include <QFontMetricsF>
 #include <QLabel>
+#include <QPainter>
 
 namespace L = MainWindowLayout;
+
+AsteriskLabel::AsteriskLabel(qreal spaceWidth, QWidget *parent)
+    : QLabel(parent), m_spaceWidth(spaceWidth)
+{
+}
+
+void AsteriskLabel::paintEvent(QPaintEvent *)
+{
+    // Six spaces move the asterisk one letter (12 dialog units) on, whatever
+    // the width of a space in this font: each leading space is 2 units.
+    const QString t = text();
+    int spaces = 0;
+    while (spaces < t.size() && t[spaces] == QLatin1Char(' '))
+        ++spaces;
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(QRectF(spaces * m_spaceWidth, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, t.mid(spaces));
+}
 
 LinkStatusDisplay::LinkStatusDisplay(QWidget *window, const DialogUnits &units)
     : QObject(window)
@@ -28,16 +46,11 @@ LinkStatusDisplay::LinkStatusDisplay(QWidget *window, const DialogUnits &units)
         }
     }
 
-    m_asterisk = new QLabel(window);
+    m_asterisk = new AsteriskLabel(units.x(L::StatusLetterStep) / 6.0, window);
     m_asterisk->setObjectName(QStringLiteral("asterisk1253"));
     m_asterisk->setGeometry(units.rect(L::Asterisk.x(), L::Asterisk.y(), L::Asterisk.width(), L::Asterisk.height()));
-    m_asterisk->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // Six spaces move the asterisk one letter (12 dialog units) on: make a
-    // space exactly 2 dialog units wide in whatever font the label has.
     QFont f = m_asterisk->font();
     f.setBold(true);
-    const qreal space = QFontMetricsF(f).horizontalAdvance(QLatin1Char(' '));
-    f.setWordSpacing(units.x(L::StatusLetterStep) / 6.0 - space);
     m_asterisk->setFont(f);
 
     showGroup(0x20); // at start A alone

@@ -1,12 +1,26 @@
 #pragma once
 
+#include <QLabel>
 #include <QList>
 #include <QObject>
 
 class DialogUnits;
 class HandCursorPicture;
-class QLabel;
 class QWidget;
+
+// The asterisk line: "*" after 3 + 6k spaces stands over output k's letter.
+class AsteriskLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    AsteriskLabel(qreal spaceWidth, QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    qreal m_spaceWidth;
+};
 
 // "Chn Status": one letter A .. F per output, red while the output is in the
 // shown link group, dark otherwise, and the asterisk above the letter of the
@@ -34,5 +48,5 @@ signals:
 private:
     QList<HandCursorPicture *> m_dark;
     QList<HandCursorPicture *> m_red;
-    QLabel *m_asterisk;
+    AsteriskLabel *m_asterisk;
 };
