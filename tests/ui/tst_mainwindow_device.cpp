@@ -105,9 +105,11 @@ private slots:
     void cleanup();
 
     void connectMeterMuteAndExit();
+    void lostLineReconnectAndDisconnect();
 
 private:
     void connectThroughTheDeviceList();
+    void disconnectThroughTheDeviceList();
 
     QTemporaryDir m_config;
     QTemporaryDir m_dir;
@@ -192,6 +194,30 @@ void TestMainWindowDevice::connectThroughTheDeviceList()
     QCOMPARE(m_prompts->dialogTitles, QStringList{QStringLiteral("Connect...")});
     QCOMPARE(entries.value(0), QStringLiteral("COM 1 ....Useable"));
     QVERIFY(m_window->session().connected);
+}
+
+// Double-clicks the first device; the Connect dialog gets a click on "Disconnect".
+void TestMainWindowDevice::disconnectThroughTheDeviceList()
+{
+    bool listUsable = true;
+    bool connectUsable = true;
+    m_prompts->onDialog = [&](QDialog &dialog) {
+        auto *connect = qobject_cast<ConnectDialog *>(&dialog);
+        if (!connect)
+            return int(QDialog::Rejected);
+        connect->show();
+        listUsable = connect->portList()->isEnabled();
+        connectUsable = connect->connectButton()->isEnabled();
+        QTest::mouseClick(connect->disconnectButton(), Qt::LeftButton);
+        return connect->result();
+    };
+    OwnerDrawListBox *devices = m_window->deviceList();
+    const QRect r = devices->visualItemRect(devices->item(DeviceNumber - 1));
+    QTest::mouseDClick(devices->viewport(), Qt::LeftButton, {}, r.center());
+    m_prompts->onDialog = nullptr;
+    // While connected only "Disconnect" can be used.
+    QVERIFY(!listUsable);
+    QVERIFY(!connectUsable);
 }
 
 void TestMainWindowDevice::connectMeterMuteAndExit()
@@ -283,6 +309,67 @@ void TestMainWindowDevice::connectMeterMuteAndExit()
     const int meterRequests = m_log->received("(01ME");
     QTest::qWait(400);
     QCOMPARE(m_log->received("(01ME"), meterRequests);
+}
+
+void TestMainWindowDevice::lostLineReconnectAndDisconnect()
+{
+    connectThroughTheDeviceList();
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->shown.size() >= 2, LongWaitMs);
+
+    // The cable is pulled: the window drops the session on its own.
+    m_host->hangUp();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session().connected, LongWaitMs);
+    QCOMPARE(m_window->commandStatusText(), QStringLiteral("Serial Port Lost..."));
+    QCOMPARE(m_window->connectionStatusText(),
+             QStringLiteral(" Device ID: 01       Program ID: 37       Serial Port:  1------No Connected"));
+    QVERIFY(!m_window->meterTimer().isActive());
+    QVERIFY(!m_window->link().isOpen());
+    QVERIFY(m_window->button(1002)->isEnabled());
+    QVERIFY(m_prompts->messages.isEmpty());
+    // Editing goes on offline.
+    const qsizetype frames = m_window->shown.size();
+    QWidget *mute = child(m_window.get(), QStringLiteral("cell1047"));
+    QTest::mouseClick(mute, Qt::LeftButton, {}, mute->rect().center());
+    QCOMPARE(m_image.outputOn(MutedOutput), 0);
+    QCOMPARE(m_window->commandStatusText(), QStringLiteral("Serial Port Lost..."));
+
+    // The device comes back on the same path: connecting again works, and
+    // the device runs its own program again (the offline mute is not sent).
+    QString error;
+    QVERIFY2(m_host->comeBack(&error), qPrintable(error));
+    m_prompts->dialogTitles.clear();
+    connectThroughTheDeviceList();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_window->connectionStatusText(),
+             QStringLiteral(" Device ID: 01       Program ID: 37       Serial Port:  1------Connected"));
+    QCOMPARE(m_image.outputOn(MutedOutput), 1);
+    QVERIFY(!m_window->matrix().outputMuted(MutedOutput));
+    QVERIFY(!m_window->button(1002)->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->shown.size() >= frames + 2, LongWaitMs);
+    QCOMPARE(m_log->received("(01hello"), 2);
+
+    // "Disconnect" in the Connect dialog says bye and ends the polling.
+    disconnectThroughTheDeviceList();
+    QCOMPARE(m_window->commandStatusText(), QStringLiteral("Disconnectted Successful...!"));
+    QTRY_COMPARE(m_log->received("(01bye"), 1);
+    QVERIFY(!m_window->session().connected);
+    QVERIFY(!m_window->meterTimer().isActive());
+    QVERIFY(!m_window->link().isOpen());
+    QVERIFY(m_window->button(1002)->isEnabled());
+    QCOMPARE(m_window->connectionStatusText(),
+             QStringLiteral(" Device ID: 01       Program ID: 37       Serial Port:  1------No Connected"));
+    const int meterRequests = m_log->received("(01ME");
+    QTest::qWait(400);
+    QCOMPARE(m_log->received("(01ME"), meterRequests);
+
+    // Leaving now writes nothing more.
+    m_prompts->onDialog = [](QDialog &) { return int(QDialog::Accepted); };
+    m_window->close();
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(m_log->received("(01bye"), 1);
 }
 
 QTEST_MAIN(TestMainWindowDevice)
