@@ -6,7 +6,9 @@
 
 #include "link/PortMap.h"
 #include "model/ProgramImage.h"
+#include "ui/dialogs/ExitConfirmDialog.h"
 #include "ui/main/AnimatedCursor.h"
+#include "ui/main/Application.h"
 #include "ui/main/BackdropSetting.h"
 #include "ui/main/BackdropWindow.h"
 #include "ui/main/MainWindow.h"
@@ -263,6 +265,9 @@ private slots:
 
     void animatedCursorStepsAndStops();
     void mainWindowRunsTheAnimatedCursor();
+
+    // Last: it gives the application the program's look for good.
+    void applicationRunsUntilExitIsConfirmed();
 
 private:
     QTemporaryDir m_config;
@@ -642,6 +647,69 @@ void TestShell::mainWindowRunsTheAnimatedCursor()
     QCOMPARE(cursorImage(window->cursor()), cursorImage(cursor.frames()[cursor.frame()]));
     // Buttons keep their hand.
     QCOMPARE(window->button(1003)->cursor().shape(), Qt::PointingHandCursor);
+}
+
+void TestShell::applicationRunsUntilExitIsConfirmed()
+{
+    // The program as its main() runs it, backdrop hidden by the setting;
+    // the operator presses Escape and confirms.
+    BackdropSetting::setHidden(true);
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+
+    QString caption;
+    QString sheetWhileRunning;
+    bool visible = false;
+    bool animated = false;
+    bool confirmed = false;
+    int backdrops = 0;
+    QTimer::singleShot(300, this, [&] {
+        MainWindow *window = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *m = qobject_cast<MainWindow *>(w))
+                window = m;
+            backdrops += qobject_cast<BackdropWindow *>(w) != nullptr;
+        }
+        if (!window)
+            return;
+        caption = window->windowTitle();
+        visible = window->isVisible();
+        animated = window->cursorAnimation().isRunning();
+        sheetWhileRunning = qApp->styleSheet();
+        QTimer::singleShot(100, this, [&confirmed] {
+            if (auto *question = qobject_cast<ExitConfirmDialog *>(QApplication::activeModalWidget())) {
+                confirmed = true;
+                question->okButton()->click();
+            }
+        });
+        QTest::keyClick(window, Qt::Key_Escape);
+    });
+    // A stuck run ends the test rather than hanging it.
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, this, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible())
+                d->done(QDialog::Rejected);
+    });
+    guard.start(15000);
+
+    int code = -1;
+    {
+        TempFolderOverride tmp(temp.path());
+        code = Application::run(*qApp);
+    }
+    QVERIFY(guard.isActive());
+    QCOMPARE(code, 0);
+    QCOMPARE(caption, QStringLiteral("Corvane V1.0b     "));
+    QVERIFY(visible);
+    QVERIFY(animated);
+    QCOMPARE(backdrops, 0);
+    QVERIFY(confirmed);
+    QCOMPARE(sheetWhileRunning, resourceSkin());
+    QCOMPARE(entriesOf(temp.path()), QStringList());
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible(), qPrintable(w->windowTitle()));
 }
 
 QTEST_MAIN(TestShell)
