@@ -64,29 +64,49 @@ QList<Created> stop()
 
 } // namespace OpenWatch
 
-// Every file the toolkit opens goes through here; files opened for writing
-// are noted while the test watches.
-extern "C" int open64(const char *path, int flags, ...)
+namespace OpenWatch {
+
+using Open = int (*)(const char *, int, ...);
+
+int openAndNote(const char *name, const char *path, int flags, va_list args)
 {
     mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list args;
-        va_start(args, flags);
+    if (flags & (O_CREAT | O_TMPFILE))
         mode = va_arg(args, mode_t);
-        va_end(args);
-    }
-    using Open = int (*)(const char *, int, ...);
-    static const Open real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "open64"));
+    const auto real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, name));
     const int fd = real(path, flags, mode);
-    if (OpenWatch::watching && fd >= 0 && (flags & O_ACCMODE) != O_RDONLY) {
-        OpenWatch::Created c;
+    if (watching && fd >= 0 && (flags & O_ACCMODE) != O_RDONLY) {
+        Created c;
         c.path = QString::fromLocal8Bit(path);
         struct stat folder {};
         if (::stat(QFileInfo(c.path).absolutePath().toLocal8Bit().constData(), &folder) == 0)
             c.folderMode = folder.st_mode & 07777;
-        std::lock_guard<std::mutex> lock(OpenWatch::mutex);
-        OpenWatch::created << c;
+        std::lock_guard<std::mutex> lock(mutex);
+        created << c;
     }
+    return fd;
+}
+
+} // namespace OpenWatch
+
+// Every file the toolkit opens goes through here (whichever of the two
+// names it calls); files opened for writing are noted while the test
+// watches.
+extern "C" int open64(const char *path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const int fd = OpenWatch::openAndNote("open64", path, flags, args);
+    va_end(args);
+    return fd;
+}
+
+extern "C" int open(const char *path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const int fd = OpenWatch::openAndNote("open", path, flags, args);
+    va_end(args);
     return fd;
 }
 
