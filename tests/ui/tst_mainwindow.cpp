@@ -76,6 +76,12 @@ private slots:
     void wrongExtensions();
     void deferredRefreshDrawsThePage();
     void linkedOutputShowsItsLead();
+    void enterDoesNothingWhereverTheFocusIs_data();
+    void enterDoesNothingWhereverTheFocusIs();
+    void disconnectShowsNotConnected();
+    void refusedLengthsLeaveTheImage_data();
+    void refusedLengthsLeaveTheImage();
+    void outOfRangeFileSoundsBothSignals();
 
 private:
     void connectDevice(int deviceNumber = 1);
@@ -514,6 +520,128 @@ void TestMainWindow::linkedOutputShowsItsLead()
     QVERIFY(m_window->linkStatus().isRed(0));
     QVERIFY(m_window->linkStatus().isRed(1));
     QVERIFY(!m_window->linkStatus().isRed(2));
+}
+
+void TestMainWindow::enterDoesNothingWhereverTheFocusIs_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("function cell") << QStringLiteral("cell1021");
+    QTest::newRow("mute cell") << QStringLiteral("cell1047");
+    QTest::newRow("device list") << QStringLiteral("list1005");
+    QTest::newRow("Chn Source") << QStringLiteral("combo1205");
+    QTest::newRow("File Open") << QStringLiteral("button1002");
+    QTest::newRow("File Save") << QStringLiteral("button1003");
+    QTest::newRow("Show  Desktop") << QStringLiteral("button1008");
+    QTest::newRow("Exit") << QStringLiteral("button3");
+}
+
+void TestMainWindow::enterDoesNothingWhereverTheFocusIs()
+{
+    QFETCH(QString, focus);
+    QWidget *w = child(m_window, focus);
+    QVERIFY2(w, qPrintable(focus));
+    m_window->deviceList()->setCurrentRow(2);
+    m_prompts->openPath = m_files.filePath(QStringLiteral("never.kvr"));
+    m_prompts->savePath = m_files.filePath(QStringLiteral("never.kvr"));
+    const QByteArray image = m_image.toByteArray();
+    const int selected = m_window->matrix().selectedId();
+
+    // The keys reach the control first, as they do when it has the focus.
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+        QTest::keyClick(w, key);
+    QTest::qWait(100); // past the 50 ms of the file actions
+
+    QVERIFY(m_window->isVisible());
+    QVERIFY(m_prompts->dialogTitles.isEmpty());
+    QVERIFY(m_prompts->messages.isEmpty());
+    QCOMPARE(m_window->commandStatusText(), QString());
+    QCOMPARE(m_window->matrix().selectedId(), selected);
+    QCOMPARE(m_image.toByteArray(), image);
+    QVERIFY(!QFile::exists(m_prompts->savePath));
+    QVERIFY(m_link->writes().isEmpty());
+    QCOMPARE(m_window->sourceList()->currentIndex(), 1);
+}
+
+void TestMainWindow::disconnectShowsNotConnected()
+{
+    m_device->programId = 12;
+    connectDevice(4);
+    QCOMPARE(m_window->connectionStatusText(),
+             QStringLiteral(" Device ID: 04       Program ID: 12       Serial Port:  1------Connected"));
+    m_prompts->onDialog = [](QDialog &dialog) {
+        auto *connect = qobject_cast<ConnectDialog *>(&dialog);
+        if (!connect)
+            return int(QDialog::Rejected);
+        connect->show();
+        QTest::mouseClick(connect->disconnectButton(), Qt::LeftButton);
+        return connect->result();
+    };
+    m_window->openConnectDialog(4);
+    QVERIFY(m_link->writes().contains(QByteArray("(04bye")));
+    QVERIFY(!m_window->session().connected);
+    QCOMPARE(m_window->commandStatusText(), QStringLiteral("Disconnectted Successful...!"));
+    QCOMPARE(m_window->connectionStatusText(),
+             QStringLiteral(" Device ID: 04       Program ID: 12       Serial Port:  1------No Connected"));
+    QVERIFY(m_window->button(1002)->isEnabled());
+    QVERIFY(!m_window->meterTimer().isActive());
+}
+
+void TestMainWindow::refusedLengthsLeaveTheImage_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::newRow("empty") << 0;
+    QTest::newRow("673 bytes") << 673;
+    QTest::newRow("675 bytes") << 675;
+}
+
+void TestMainWindow::refusedLengthsLeaveTheImage()
+{
+    QFETCH(int, length);
+    const QString path = m_files.filePath(QStringLiteral("length%1.kvr").arg(length));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        // a whole program with its outputs muted, one byte short or long
+        ProgramImage muted;
+        for (int k = 0; k < ProgramImage::OutputCount; ++k)
+            muted.setOutputOn(k, 0);
+        f.write(muted.toByteArray().leftJustified(length, '\0', true));
+    }
+    m_image.setOutGain(1, 3);
+    const QByteArray before = m_image.toByteArray();
+    m_prompts->openPath = path;
+    qobject_cast<QPushButton *>(m_window->button(1002))->click();
+    QTRY_COMPARE(m_prompts->messages.size(), 1);
+    QCOMPARE(m_prompts->messages[0].title, QStringLiteral("Warning"));
+    QCOMPARE(m_prompts->messages[0].text, QStringLiteral("The File is invalid...!"));
+    QCOMPARE(m_prompts->messages[0].icon, UserPrompts::Icon::Error);
+    QCOMPARE(m_image.toByteArray(), before);
+    QCOMPARE(m_window->commandStatusText(), QString()); // no "loaded"
+    for (int k = 0; k < ProgramImage::OutputCount; ++k)
+        QVERIFY(!m_window->matrix().outputMuted(k));
+    QCOMPARE(m_window->tones().requested(), 1); // the failure signal only
+}
+
+void TestMainWindow::outOfRangeFileSoundsBothSignals()
+{
+    ProgramImage bad;
+    bad.setLimiterIndex(2, 60);
+    bad.setOutputOn(3, 0);
+    const QString path = m_files.filePath(QStringLiteral("bad-limiter.kvr"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bad.toByteArray());
+    }
+    m_prompts->openPath = path;
+    qobject_cast<QPushButton *>(m_window->button(1002))->click();
+    QTRY_COMPARE(m_prompts->messages.size(), 2);
+    // the success tone with the loaded file, the failure signal with the warning
+    QCOMPARE(m_window->tones().requested(), 2);
+    // the rest of the file is loaded and shown
+    QCOMPARE(m_image.limiterIndex(2), 0);
+    QCOMPARE(m_image.outputOn(3), 0);
+    QVERIFY(m_window->matrix().outputMuted(3));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -645,6 +645,12 @@ void MainWindow::connectedChanged(bool connected)
         m_meterTimer.start();
     } else {
         m_meterTimer.stop();
+        // The disconnect leaves the line as the connect made it; a line
+        // that still says "Connected" with the port closed would mislead.
+        const QString line = m_connectionStatus->text();
+        const QLatin1String connectedSuffix(LinkText::SuffixConnected);
+        if (line.endsWith(connectedSuffix))
+            connectionStatus(line.chopped(connectedSuffix.size()) + QLatin1String(LinkText::SuffixNotConnected));
     }
 }
 

@@ -1,0 +1,376 @@
+#include "RecordingPrompts.h"
+
+#include "DeviceLog.h"
+#include "SimulatorHost.h"
+
+#include "link/LinkTexts.h"
+#include "link/SerialLink.h"
+#include "link/MeterFrame.h"
+#include "model/ProgramImage.h"
+#include "ui/controls/HandCursorPicture.h"
+#include "ui/controls/LevelMeter.h"
+#include "ui/controls/OwnerDrawListBox.h"
+#include "ui/dialogs/ConnectDialog.h"
+#include "ui/main/ChannelMatrix.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/MeterDisplay.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <array>
+#include <memory>
+
+namespace {
+
+constexpr int DeviceNumber = 1;
+const QByteArray Id = "01";
+constexpr int ProgramNumber = 37;
+constexpr int LimitedOutput = 2; // C
+constexpr int MutedOutput = 1;   // B
+// Upper bounds of the waiting loops, far above what the exchanges need: a
+// busy machine makes the test slower, never wrong.
+constexpr int LongWaitMs = 20000;
+
+// What the meters and lamps of the window showed right after one meter frame.
+struct Shown {
+    MeterReading reading;
+    std::array<int, 2> inputBars{};
+    std::array<int, 6> outputBars{};
+    std::array<bool, 8> lowerLamps{};
+    std::array<bool, 8> upperLamps{};
+};
+
+// The real main window, watched: each frame the link decodes is kept with
+// what the window's meters and lamps show once it has been handled.
+class WatchedMainWindow : public MainWindow {
+public:
+    using MainWindow::MainWindow;
+
+    void meterUpdate(const MeterReading &reading, const MeterLamps &lamps) override
+    {
+        MainWindow::meterUpdate(reading, lamps);
+        Shown s;
+        s.reading = reading;
+        MeterDisplay &m = meters();
+        for (int i = 0; i < 2; ++i)
+            s.inputBars[size_t(i)] = m.inputMeter()->bar(i).value;
+        for (int k = 0; k < 6; ++k)
+            s.outputBars[size_t(k)] = m.outputMeter()->bar(k).value;
+        for (int bar = 0; bar < 8; ++bar) {
+            s.lowerLamps[size_t(bar)] = m.lowerLamp(bar)->isLit();
+            s.upperLamps[size_t(bar)] = m.upperLamp(bar)->isLit();
+        }
+        shown << s;
+    }
+
+    QList<Shown> shown;
+};
+
+QWidget *child(QWidget *window, const QString &name)
+{
+    return window->findChild<QWidget *>(name);
+}
+
+// Whether every reading shown was decoded from a meter frame the device
+// sent. The device logs a frame just after it has gone out, so the last one
+// may be logged a moment after the window has shown it.
+bool allSent(const QList<Shown> &shown, const DeviceLog &log)
+{
+    QList<MeterReading> sent;
+    const QString prefix = QLatin1String("-> (") + QLatin1String(Id) + QLatin1Char('M');
+    for (const QString &line : log.lines())
+        if (line.startsWith(prefix))
+            sent << decodeMeterFrame(line.mid(3).toLatin1());
+    for (const Shown &s : shown)
+        if (!sent.contains(s.reading))
+            return false;
+    return true;
+}
+
+} // namespace
+
+// The program's main window as the operator uses it, on the real serial
+// adapter and real waits, with the virtual device on a pseudo-terminal as
+// COM1: connect through the device list and the Connect dialog, meters and
+// lamps driven by the window's own meter timer, a mute cell, and the exit.
+// A connect waits about 2.5 s, as it does with a device.
+class TestMainWindowDevice : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void connectMeterMuteAndExit();
+    void lostLineReconnectAndDisconnect();
+
+private:
+    void connectThroughTheDeviceList();
+    void disconnectThroughTheDeviceList();
+
+    QTemporaryDir m_config;
+    QTemporaryDir m_dir;
+    int m_runs = 0;
+    ProgramImage m_image;
+    std::unique_ptr<DeviceLog> m_log;
+    std::unique_ptr<SimulatorHost> m_host;
+    std::unique_ptr<RecordingPrompts> m_prompts;
+    std::unique_ptr<WatchedMainWindow> m_window;
+};
+
+void TestMainWindowDevice::initTestCase()
+{
+    QVERIFY(m_config.isValid());
+    QVERIFY(m_dir.isValid());
+    // Never the operator's own settings (port pins, backdrop).
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+}
+
+void TestMainWindowDevice::init()
+{
+    m_log = std::make_unique<DeviceLog>();
+    m_host = std::make_unique<SimulatorHost>(HostOptions{
+        .deviceId = DeviceNumber,
+        .linkPath = m_dir.filePath(QStringLiteral("com1-%1").arg(++m_runs)),
+        .pacing = false,
+    });
+    m_log->attach(*m_host);
+
+    // Output C: +12 dB into a limiter at -24 dBFS, so it is always limiting.
+    DeviceState device = DeviceState::factory();
+    device.current.setProgramId(ProgramNumber);
+    device.current.setOutGain(LimitedOutput, 205);
+    device.current.setLimiterIndex(LimitedOutput, 53);
+    m_host->setState(device);
+    QString error;
+    QVERIFY2(m_host->start(&error), qPrintable(error));
+
+    m_image.resetToDefaults();
+    m_prompts = std::make_unique<RecordingPrompts>();
+    MainWindow::Parts parts;
+    parts.prompts = m_prompts.get();
+    parts.backdrop = false;
+    const QString path = m_host->portPath();
+    parts.ports.paths = [path] { return QStringList{path, QString(), QString(), QString(), QString()}; };
+    m_window = std::make_unique<WatchedMainWindow>(m_image, parts);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestMainWindowDevice::cleanup()
+{
+    m_window.reset();
+    m_prompts.reset();
+    m_host.reset();
+    m_log.reset();
+}
+
+// Double-clicks the first device of the list; the Connect dialog gets a
+// click on COM1 and on "Connect".
+void TestMainWindowDevice::connectThroughTheDeviceList()
+{
+    QStringList entries;
+    m_prompts->onDialog = [&entries](QDialog &dialog) {
+        auto *connect = qobject_cast<ConnectDialog *>(&dialog);
+        if (!connect)
+            return int(QDialog::Rejected);
+        connect->show();
+        OwnerDrawListBox *list = connect->portList();
+        for (int i = 0; i < list->count(); ++i)
+            entries << list->item(i)->text();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QTest::mouseClick(connect->connectButton(), Qt::LeftButton);
+        return connect->result();
+    };
+    OwnerDrawListBox *devices = m_window->deviceList();
+    const QRect r = devices->visualItemRect(devices->item(DeviceNumber - 1));
+    QTest::mouseClick(devices->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(devices->viewport(), Qt::LeftButton, {}, r.center());
+    m_prompts->onDialog = nullptr;
+
+    QCOMPARE(m_prompts->dialogTitles, QStringList{QStringLiteral("Connect...")});
+    QCOMPARE(entries.value(0), QStringLiteral("COM 1 ....Useable"));
+    QVERIFY(m_window->session().connected);
+}
+
+// Double-clicks the first device; the Connect dialog gets a click on "Disconnect".
+void TestMainWindowDevice::disconnectThroughTheDeviceList()
+{
+    bool listUsable = true;
+    bool connectUsable = true;
+    m_prompts->onDialog = [&](QDialog &dialog) {
+        auto *connect = qobject_cast<ConnectDialog *>(&dialog);
+        if (!connect)
+            return int(QDialog::Rejected);
+        connect->show();
+        listUsable = connect->portList()->isEnabled();
+        connectUsable = connect->connectButton()->isEnabled();
+        QTest::mouseClick(connect->disconnectButton(), Qt::LeftButton);
+        return connect->result();
+    };
+    OwnerDrawListBox *devices = m_window->deviceList();
+    const QRect r = devices->visualItemRect(devices->item(DeviceNumber - 1));
+    QTest::mouseDClick(devices->viewport(), Qt::LeftButton, {}, r.center());
+    m_prompts->onDialog = nullptr;
+    // While connected only "Disconnect" can be used.
+    QVERIFY(!listUsable);
+    QVERIFY(!connectUsable);
+}
+
+void TestMainWindowDevice::connectMeterMuteAndExit()
+{
+    QCOMPARE(m_window->connectionStatusText(),
+             QStringLiteral(" Device ID: 00       Program ID: 00       Serial Port: 1------No Connected"));
+    QVERIFY(m_window->button(1002)->isEnabled());
+
+    connectThroughTheDeviceList();
+    if (QTest::currentTestFailed())
+        return;
+
+    QCOMPARE(m_window->connectionStatusText(),
+             QStringLiteral(" Device ID: 01       Program ID: 37       Serial Port:  1------Connected"));
+    QCOMPARE(m_window->commandStatusText(), QStringLiteral("Uploaded Program ok..."));
+    QVERIFY(m_prompts->messages.isEmpty());
+    QCOMPARE(m_image.programId(), ProgramNumber);
+    QCOMPARE(m_image.limiterIndex(LimitedOutput), 53);
+    QVERIFY(!m_window->button(1002)->isEnabled()); // no "File Open" while connected
+    QVERIFY(m_window->meterTimer().isActive());
+    QCOMPARE(m_log->received("(01hello"), 1);
+
+    // Meters and lamps: the window's own timer asks, the port's data signal
+    // brings the frames.
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->shown.size() >= 10, LongWaitMs);
+    const QList<Shown> shown = m_window->shown;
+    QTRY_VERIFY2(allSent(shown, *m_log), "a reading the device never sent");
+    for (const Shown &s : shown) {
+        const MeterReading &r = s.reading;
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(r.inputLevels[size_t(i)] > MeterFrame::MinLevel);
+            QCOMPARE(s.inputBars[size_t(i)], r.inputLevels[size_t(i)]);
+            QCOMPARE(s.lowerLamps[size_t(i)], r.inputLevels[size_t(i)] >= MeterFrame::LampLevel);
+            QVERIFY(!s.upperLamps[size_t(i)]);
+        }
+        for (int k = 0; k < 6; ++k) {
+            QVERIFY(r.outputLevels[size_t(k)] > MeterFrame::MinLevel);
+            QVERIFY(r.outputLevels[size_t(k)] < 100); // below the bars' start value
+            QCOMPARE(s.outputBars[size_t(k)], r.outputLevels[size_t(k)]);
+            QCOMPARE(s.upperLamps[size_t(2 + k)], k == LimitedOutput); // the limiter acts on C only
+        }
+        QVERIFY(!s.lowerLamps[size_t(2 + LimitedOutput)]); // held at -24 dBFS
+    }
+    QVERIFY(m_window->meters().upperLamp(2 + LimitedOutput)->isLit());
+    QVERIFY(m_log->received("(01ME") >= shown.size());
+
+    // Output B's mute cell: the command goes out, the device applies it and
+    // its level falls to the floor of the scale.
+    QWidget *mute = child(m_window.get(), QStringLiteral("cell1047"));
+    QVERIFY(mute);
+    const qsizetype mark = m_window->shown.size();
+    QTest::mouseClick(mute, Qt::LeftButton, {}, mute->rect().center());
+    QCOMPARE(m_window->commandStatusText(), QLatin1String(LinkText::ResponseOk));
+    QCOMPARE(m_image.outputOn(MutedOutput), 0);
+    QVERIFY(m_window->matrix().outputMuted(MutedOutput));
+    QVERIFY(m_window->matrix().outputMuteImage(MutedOutput, true)->isVisible());
+    QCOMPARE(m_host->state().current.outputOn(MutedOutput), 0);
+    QCOMPARE(m_host->state().current.outputOn(0), 1);
+    QTRY_COMPARE(m_log->received("(01$0531000"), 1);
+    QVERIFY(m_window->session().linkIdle);
+
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->shown.size() >= mark + 6, LongWaitMs);
+    // The first frame after the click may have been asked for before it.
+    for (qsizetype i = mark + 1; i < m_window->shown.size(); ++i) {
+        const Shown &s = m_window->shown[i];
+        QCOMPARE(s.reading.outputLevels[size_t(MutedOutput)], MeterFrame::MinLevel);
+        QCOMPARE(s.outputBars[size_t(MutedOutput)], MeterFrame::MinLevel);
+        QVERIFY(!s.lowerLamps[size_t(2 + MutedOutput)]);
+        QVERIFY(s.reading.outputLevels[0] > MeterFrame::MinLevel);
+    }
+    QCOMPARE(m_log->received("(01$0531000"), 1); // answered at the first write
+
+    // Escape, "Exit Confirm" accepted: the device hears "bye".
+    m_prompts->onDialog = [](QDialog &dialog) {
+        return dialog.windowTitle() == QLatin1String("Exit Confirm") ? int(QDialog::Accepted)
+                                                                      : int(QDialog::Rejected);
+    };
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    QCOMPARE(m_prompts->dialogTitles.last(), QStringLiteral("Exit Confirm"));
+    QTRY_COMPARE(m_log->received("(01bye"), 1);
+    QCOMPARE(m_window->commandStatusText(), QStringLiteral("Disconnect Success!"));
+    QVERIFY(!m_window->link().isOpen());
+    QVERIFY(!m_window->session().connected);
+    QVERIFY(!m_window->meterTimer().isActive());
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(m_window->result(), int(QDialog::Accepted));
+
+    // Nothing more goes to the device once it has said goodbye.
+    const int meterRequests = m_log->received("(01ME");
+    QTest::qWait(400);
+    QCOMPARE(m_log->received("(01ME"), meterRequests);
+}
+
+void TestMainWindowDevice::lostLineReconnectAndDisconnect()
+{
+    connectThroughTheDeviceList();
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->shown.size() >= 2, LongWaitMs);
+
+    // The cable is pulled: the window drops the session on its own.
+    m_host->hangUp();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session().connected, LongWaitMs);
+    QCOMPARE(m_window->commandStatusText(), QStringLiteral("Serial Port Lost..."));
+    QCOMPARE(m_window->connectionStatusText(),
+             QStringLiteral(" Device ID: 01       Program ID: 37       Serial Port:  1------No Connected"));
+    QVERIFY(!m_window->meterTimer().isActive());
+    QVERIFY(!m_window->link().isOpen());
+    QVERIFY(m_window->button(1002)->isEnabled());
+    QVERIFY(m_prompts->messages.isEmpty());
+    // Editing goes on offline.
+    const qsizetype frames = m_window->shown.size();
+    QWidget *mute = child(m_window.get(), QStringLiteral("cell1047"));
+    QTest::mouseClick(mute, Qt::LeftButton, {}, mute->rect().center());
+    QCOMPARE(m_image.outputOn(MutedOutput), 0);
+    QCOMPARE(m_window->commandStatusText(), QStringLiteral("Serial Port Lost..."));
+
+    // The device comes back on the same path: connecting again works, and
+    // the device runs its own program again (the offline mute is not sent).
+    QString error;
+    QVERIFY2(m_host->comeBack(&error), qPrintable(error));
+    m_prompts->dialogTitles.clear();
+    connectThroughTheDeviceList();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_window->connectionStatusText(),
+             QStringLiteral(" Device ID: 01       Program ID: 37       Serial Port:  1------Connected"));
+    QCOMPARE(m_image.outputOn(MutedOutput), 1);
+    QVERIFY(!m_window->matrix().outputMuted(MutedOutput));
+    QVERIFY(!m_window->button(1002)->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->shown.size() >= frames + 2, LongWaitMs);
+    QCOMPARE(m_log->received("(01hello"), 2);
+
+    // "Disconnect" in the Connect dialog says bye and ends the polling.
+    disconnectThroughTheDeviceList();
+    QCOMPARE(m_window->commandStatusText(), QStringLiteral("Disconnectted Successful...!"));
+    QTRY_COMPARE(m_log->received("(01bye"), 1);
+    QVERIFY(!m_window->session().connected);
+    QVERIFY(!m_window->meterTimer().isActive());
+    QVERIFY(!m_window->link().isOpen());
+    QVERIFY(m_window->button(1002)->isEnabled());
+    QCOMPARE(m_window->connectionStatusText(),
+             QStringLiteral(" Device ID: 01       Program ID: 37       Serial Port:  1------No Connected"));
+    const int meterRequests = m_log->received("(01ME");
+    QTest::qWait(400);
+    QCOMPARE(m_log->received("(01ME"), meterRequests);
+
+    // Leaving now writes nothing more.
+    m_prompts->onDialog = [](QDialog &) { return int(QDialog::Accepted); };
+    m_window->close();
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(m_log->received("(01bye"), 1);
+}
+
+QTEST_MAIN(TestMainWindowDevice)
+#include "tst_mainwindow_device.moc"
