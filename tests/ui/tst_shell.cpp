@@ -526,6 +526,17 @@ void TestShell::showDesktopTogglesTwice()
     QCOMPARE(BackdropSetting::hidden(), hiddenAtStart);
     QVERIFY(settingsText().contains(hiddenAtStart ? QLatin1String("hidden=1") : QLatin1String("hidden=0")));
 
+    // Closed from the window system, the backdrop only hides, and the
+    // button and the setting say so.
+    if (!hiddenAtStart) {
+        window->backdrop()->close();
+        check(true);
+        QVERIFY(window->backdrop());
+        QCOMPARE(BackdropSetting::hidden(), true);
+        button->click();
+        check(false);
+    }
+
     // Leaving the program takes the backdrop with it.
     prompts.onDialog = [](QDialog &) { return int(QDialog::Accepted); };
     window->requestExit();

@@ -3,6 +3,7 @@
 #include "resources/Artwork.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QThread>
@@ -67,6 +68,24 @@ void BackdropWindow::paintEvent(QPaintEvent *)
         p.setOpacity(m_alpha / 255.0);
         p.drawImage(0, 0, m_picture);
     }
+}
+
+void BackdropWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // A click on the backdrop activates it without a repaint: the main
+    // window comes back on top all the same.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_faded)
+        keepMainWindowAbove();
+}
+
+void BackdropWindow::closeEvent(QCloseEvent *event)
+{
+    // Closed from the window system (Alt+F4, the taskbar): the backdrop only
+    // hides, as with "Hide Desktop"; the program destroys it at exit.
+    event->ignore();
+    hide();
+    emit closedByUser();
 }
 
 void BackdropWindow::keepMainWindowAbove()

@@ -28,8 +28,14 @@ public:
     // The caption that tells the main window apart from this one.
     static QWidget *findMainWindow();
 
+signals:
+    // The window system closed the backdrop (not the program): it is hidden.
+    void closedByUser();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void keepMainWindowAbove();

@@ -395,6 +395,7 @@ void MainWindow::setUpBackdrop(int stepMs)
         return;
     }
     m_backdrop = backdrop;
+    connect(backdrop, &BackdropWindow::closedByUser, this, &MainWindow::backdropClosed);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
     button(ShowDesktopId)->setProperty("text", QStringLiteral("Hide Desktop"));
@@ -411,6 +412,7 @@ void MainWindow::toggleBackdrop()
                 return;
             }
             m_backdrop = backdrop;
+            connect(backdrop, &BackdropWindow::closedByUser, this, &MainWindow::backdropClosed);
         }
         m_backdrop->show();
         raise();
@@ -424,6 +426,13 @@ void MainWindow::toggleBackdrop()
         m_backdropHidden = true;
     }
     BackdropSetting::setHidden(m_backdropHidden);
+}
+
+void MainWindow::backdropClosed()
+{
+    button(ShowDesktopId)->setProperty("text", QStringLiteral("Show Desktop"));
+    m_backdropHidden = true;
+    BackdropSetting::setHidden(true);
 }
 
 EditorPanel *MainWindow::panel(EditorPanel::Kind kind) const

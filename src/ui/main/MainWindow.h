@@ -133,6 +133,7 @@ private:
     void buildButtons();
     void buildPanels();
     void setUpBackdrop(int stepMs);
+    void backdropClosed();
     void showPage(Page page, bool input, int channel);
     void refreshPanel(EditorPanel *panel);
     void refreshMuteCells();

@@ -80,5 +80,8 @@ void TonePlayer::play(Signal signal)
     m_buffer.setData(m_data);
     m_buffer.open(QIODevice::ReadOnly);
     m_sink = std::make_unique<QAudioSink>(device, format);
+    // The whole signal in the sink's own buffer: a wait that blocks this
+    // thread right after the tone starts cannot starve it.
+    m_sink->setBufferSize(qsizetype(m_data.size()));
     m_sink->start(&m_buffer);
 }
