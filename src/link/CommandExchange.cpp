@@ -58,3 +58,13 @@ CommandExchange::Outcome CommandExchange::sendParameter(const QByteArray &body)
     session.linkIdle = true;
     return outcome;
 }
+
+bool awaitReply(const LinkContext &context, const QByteArray &expected, int reads, int waitMs)
+{
+    for (int i = 0; i < reads && context.link.isOpen(); ++i) {
+        context.waiter.wait(waitMs);
+        if (context.link.read().left(expected.size()) == expected)
+            return true;
+    }
+    return false;
+}

@@ -31,16 +31,13 @@ DisconnectSequence::Outcome DisconnectSequence::run()
     observer.statusMessage(QString::fromLatin1(LinkText::Disconnecting));
     link.discard();
     link.write(farewell);
-    for (int i = 0; i < ReplyReads && link.isOpen(); ++i) {
-        m_context.waiter.wait(ReplyWaitMs);
-        if (link.read().left(farewell.size()) == farewell) {
-            observer.statusMessage(QString::fromLatin1(LinkText::DisconnectSuccessful));
-            observer.tone(LinkObserver::Tone::Success);
-            session.connected = false;
-            observer.connectedChanged(false);
-            link.close();
-            return Outcome::SaidBye;
-        }
+    if (awaitReply(m_context, farewell, ReplyReads, ReplyWaitMs)) {
+        observer.statusMessage(QString::fromLatin1(LinkText::DisconnectSuccessful));
+        observer.tone(LinkObserver::Tone::Success);
+        session.connected = false;
+        observer.connectedChanged(false);
+        link.close();
+        return Outcome::SaidBye;
     }
     observer.tone(LinkObserver::Tone::Failure);
     observer.statusMessage(QString::fromLatin1(LinkText::DisconnectFails));

@@ -31,14 +31,9 @@ bool ExitFarewell::run()
         for (int i = 1; i < MaxDiscards && link.bytesAvailable() > 0; ++i)
             link.discard();
         link.write(farewell);
-        for (int i = 0; i < ReplyReads && link.isOpen(); ++i) {
-            m_context.waiter.wait(ReplyWaitMs);
-            if (link.read().left(farewell.size()) == farewell) {
-                observer.statusMessage(QString::fromLatin1(Success));
-                answered = true;
-                break;
-            }
-        }
+        answered = awaitReply(m_context, farewell, ReplyReads, ReplyWaitMs);
+        if (answered)
+            observer.statusMessage(QString::fromLatin1(Success));
         link.close();
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 class LinkObserver;
 class SerialLink;
 class Waiter;
@@ -13,3 +15,8 @@ struct LinkContext {
     DeviceSession &session;
     LinkObserver &observer;
 };
+
+// Waits for a reply that begins with `expected`: up to `reads` times, wait
+// `waitMs` and read, each read on its own (nothing is written again). False
+// when no read matched or the port went away meanwhile.
+bool awaitReply(const LinkContext &context, const QByteArray &expected, int reads, int waitMs);

@@ -32,14 +32,11 @@ bool ProgramTransfer::handshake()
     const QByteArray greeting = '(' + session.deviceId + CommandBody::hello();
 
     link.write(greeting);
-    for (int i = 0; i < HandshakeReads && link.isOpen(); ++i) {
-        m_context.waiter.wait(HandshakeWaitMs);
-        if (link.read().left(greeting.size()) == greeting) {
-            observer.statusMessage(text(LinkText::ConnectionSuccessful));
-            observer.connectionStatus(connectionStatusLine(session.deviceId, QStringLiteral("00"), session.portIndex, true));
-            observer.tone(LinkObserver::Tone::Success);
-            return true;
-        }
+    if (awaitReply(m_context, greeting, HandshakeReads, HandshakeWaitMs)) {
+        observer.statusMessage(text(LinkText::ConnectionSuccessful));
+        observer.connectionStatus(connectionStatusLine(session.deviceId, QStringLiteral("00"), session.portIndex, true));
+        observer.tone(LinkObserver::Tone::Success);
+        return true;
     }
     observer.tone(LinkObserver::Tone::Failure);
     observer.statusMessage(text(LinkText::ConnectionFailed));
