@@ -1,10 +1,16 @@
 #pragma once
 
+#include "ui/controls/OwnerDrawListBox.h"
+
+#include <QPushButton>
+#include "ui/dialogs/ConnectDialog.h"
 #include "ui/main/UserPrompts.h"
 
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QTest>
 
 #include <functional>
 
@@ -37,3 +43,19 @@ public:
         return onDialog ? onDialog(dialog) : int(QDialog::Rejected);
     }
 };
+
+// Answers the Connect dialog as the operator does: the first port entry,
+// then "Connect". With `entries`, the texts of the port entries are kept.
+inline int connectOnFirstPort(QDialog &dialog, QStringList *entries = nullptr)
+{
+    auto *connect = qobject_cast<ConnectDialog *>(&dialog);
+    if (!connect)
+        return int(QDialog::Rejected);
+    connect->show();
+    OwnerDrawListBox *list = connect->portList();
+    for (int i = 0; entries && i < list->count(); ++i)
+        *entries << list->item(i)->text();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    QTest::mouseClick(connect->connectButton(), Qt::LeftButton);
+    return connect->result();
+}

@@ -137,17 +137,7 @@ void TestMainWindow::cleanup()
 void TestMainWindow::connectDevice(int deviceNumber)
 {
     m_device->id = DeviceSession::deviceIdText(deviceNumber);
-    m_prompts->onDialog = [](QDialog &dialog) {
-        auto *connect = qobject_cast<ConnectDialog *>(&dialog);
-        if (!connect)
-            return int(QDialog::Rejected);
-        connect->show();
-        OwnerDrawListBox *list = connect->portList();
-        const QRect r = list->visualItemRect(list->item(0));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
-        QTest::mouseClick(connect->connectButton(), Qt::LeftButton);
-        return connect->result();
-    };
+    m_prompts->onDialog = [](QDialog &dialog) { return connectOnFirstPort(dialog); };
     m_window->openConnectDialog(deviceNumber);
     m_prompts->onDialog = nullptr;
     QVERIFY(m_window->session().connected);
@@ -313,16 +303,7 @@ void TestMainWindow::fifthDeviceGivesId05()
     devices->scrollToItem(devices->item(4));
     const QRect r = devices->visualItemRect(devices->item(4));
     m_device->id = "05";
-    m_prompts->onDialog = [](QDialog &dialog) {
-        auto *connect = qobject_cast<ConnectDialog *>(&dialog);
-        if (!connect)
-            return int(QDialog::Rejected);
-        connect->show();
-        OwnerDrawListBox *list = connect->portList();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
-        QTest::mouseClick(connect->connectButton(), Qt::LeftButton);
-        return connect->result();
-    };
+    m_prompts->onDialog = [](QDialog &dialog) { return connectOnFirstPort(dialog); };
     QTest::mouseClick(devices->viewport(), Qt::LeftButton, {}, r.center());
     QTest::mouseDClick(devices->viewport(), Qt::LeftButton, {}, r.center());
     QCOMPARE(m_prompts->dialogTitles, QStringList{QStringLiteral("Connect...")});

@@ -173,18 +173,7 @@ void TestMainWindowDevice::cleanup()
 void TestMainWindowDevice::connectThroughTheDeviceList()
 {
     QStringList entries;
-    m_prompts->onDialog = [&entries](QDialog &dialog) {
-        auto *connect = qobject_cast<ConnectDialog *>(&dialog);
-        if (!connect)
-            return int(QDialog::Rejected);
-        connect->show();
-        OwnerDrawListBox *list = connect->portList();
-        for (int i = 0; i < list->count(); ++i)
-            entries << list->item(i)->text();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
-        QTest::mouseClick(connect->connectButton(), Qt::LeftButton);
-        return connect->result();
-    };
+    m_prompts->onDialog = [&entries](QDialog &dialog) { return connectOnFirstPort(dialog, &entries); };
     OwnerDrawListBox *devices = m_window->deviceList();
     const QRect r = devices->visualItemRect(devices->item(DeviceNumber - 1));
     QTest::mouseClick(devices->viewport(), Qt::LeftButton, {}, r.center());
