@@ -76,6 +76,7 @@ private slots:
     void wrongExtensions();
     void deferredRefreshDrawsThePage();
     void linkedOutputShowsItsLead();
+    void chnSourceChangesRoutingAndDevice();
     void enterDoesNothingWhereverTheFocusIs_data();
     void enterDoesNothingWhereverTheFocusIs();
     void disconnectShowsNotConnected();
@@ -623,6 +624,34 @@ void TestMainWindow::outOfRangeFileSoundsBothSignals()
     QCOMPARE(m_image.limiterIndex(2), 0);
     QCOMPARE(m_image.outputOn(3), 0);
     QVERIFY(m_window->matrix().outputMuted(3));
+}
+
+void TestMainWindow::chnSourceChangesRoutingAndDevice()
+{
+    // Whether the routing picture has output A's pen (red) near a point.
+    const auto redNear = [this](int x, int y) {
+        const QImage &r = m_window->routingImage();
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (r.pixel(x + dx, y + dy) == qRgb(255, 0, 0))
+                    return true;
+        return false;
+    };
+    connectDevice(1);
+    // Output A starts on IN-1: its line runs from (200, 51) only.
+    QVERIFY(redNear(231, 36));
+    QVERIFY(!redNear(231, 81));
+
+    QComboBox *source = m_window->sourceList();
+    source->setFocus();
+    QTest::keyClick(source, Qt::Key_Up); // "MIX"
+    QCOMPARE(source->currentIndex(), 0);
+    QCOMPARE(m_image.source(0), 0);
+    QVERIFY(m_link->writes().contains(QByteArray("(01$0400000")));
+    QCOMPARE(m_window->commandStatusText(), QStringLiteral("Responsion..................[ Ok ]"));
+    // Now from IN-2 at (200, 141) as well.
+    QVERIFY(redNear(231, 36));
+    QVERIFY(redNear(231, 81));
 }
 
 QTEST_MAIN(TestMainWindow)
