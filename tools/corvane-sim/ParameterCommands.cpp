@@ -44,6 +44,33 @@ public:
         return value;
     }
 
+    // A whole band: type, frequency step, level and Q.
+    std::optional<PeqBand> band()
+    {
+        const auto type = number(3, 0, 5, "band type");
+        const auto freq = number(3, 0, 121, "frequency step");
+        const auto level = number(3, 0, 48, "level");
+        const auto q = number(3, 0, 72, "Q");
+        if (!ok())
+            return std::nullopt;
+        return PeqBand{quint8(*type), quint8(*freq), quint8(*level), quint8(*q)};
+    }
+
+    // One field of a band: `which` 0 frequency, 1 level, 2 Q. The value,
+    // and the field's byte within the band in `field`.
+    std::optional<quint32> bandField(int which, int &field)
+    {
+        static const struct {
+            int field;
+            quint32 max;
+            const char *what;
+        } fields[3] = {{BandField::freqIndex, 121, "frequency step"},
+                       {BandField::levelIndex, 48, "level"},
+                       {BandField::qIndex, 72, "Q"}};
+        field = fields[which].field;
+        return number(3, 0, fields[which].max, fields[which].what);
+    }
+
     QString error() const { return m_error; }
     bool ok() const { return m_error.isEmpty(); }
 
@@ -82,8 +109,6 @@ int maskOfF(const quint32 masks[5])
     return mask;
 }
 
-enum class Band { Type, Frequency, Level, Q };
-
 QString applyInput(int code, const QByteArray &body, ProgramImage &image)
 {
     Fields f(body);
@@ -100,24 +125,19 @@ QString applyInput(int code, const QByteArray &body, ProgramImage &image)
     }
     case 21: {
         const auto band = f.number(2, 0, ProgramImage::InputBandCount - 1, "band");
-        const auto type = f.number(3, 0, 5, "band type");
-        const auto freq = f.number(3, 0, 121, "frequency step");
-        const auto level = f.number(3, 0, 48, "level");
-        const auto q = f.number(3, 0, 72, "Q");
+        const auto b = f.band();
         if (!f.ok())
             return f.error();
-        const PeqBand b{quint8(*type), quint8(*freq), quint8(*level), quint8(*q)};
         for (int i : inputsOf(*channel))
-            image.setInputBand(i, int(*band), b);
+            image.setInputBand(i, int(*band), *b);
         return {};
     }
     case 22:
     case 23:
     case 24: {
         const auto band = f.number(2, 0, ProgramImage::InputBandCount - 1, "band");
-        const int field = code == 22 ? BandField::freqIndex : code == 23 ? BandField::levelIndex : BandField::qIndex;
-        const quint32 max = code == 22 ? 121 : code == 23 ? 48 : 72;
-        const auto value = f.number(3, 0, max, code == 22 ? "frequency step" : code == 23 ? "level" : "Q");
+        int field = 0;
+        const auto value = f.bandField(code - 22, field);
         if (!f.ok())
             return f.error();
         for (int i : inputsOf(*channel))
@@ -173,23 +193,18 @@ QString applyOutput(int code, const QByteArray &body, ProgramImage &image)
     switch (code) {
     case 45: {
         const auto band = f.number(2, 0, ProgramImage::OutputBandCount - 1, "band");
-        const auto type = f.number(3, 0, 5, "band type");
-        const auto freq = f.number(3, 0, 121, "frequency step");
-        const auto level = f.number(3, 0, 48, "level");
-        const auto q = f.number(3, 0, 72, "Q");
+        const auto b = f.band();
         if (!f.ok())
             return f.error();
-        image.setOutputBand(int(*output), int(*band),
-                            PeqBand{quint8(*type), quint8(*freq), quint8(*level), quint8(*q)});
+        image.setOutputBand(int(*output), int(*band), *b);
         return {};
     }
     case 46:
     case 47:
     case 48: {
         const auto band = f.number(2, 0, ProgramImage::OutputBandCount - 1, "band");
-        const int field = code == 46 ? BandField::freqIndex : code == 47 ? BandField::levelIndex : BandField::qIndex;
-        const quint32 max = code == 46 ? 121 : code == 47 ? 48 : 72;
-        const auto value = f.number(3, 0, max, code == 46 ? "frequency step" : code == 47 ? "level" : "Q");
+        int field = 0;
+        const auto value = f.bandField(code - 46, field);
         if (!f.ok())
             return f.error();
         image.setByte(outputBandOffset(int(*output), int(*band)) + field, quint8(*value));
