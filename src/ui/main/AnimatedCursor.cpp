@@ -1,5 +1,6 @@
 #include "AnimatedCursor.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -51,21 +52,57 @@ AnimatedCursor::AnimatedCursor(QWidget *window)
         m_frames << frameCursor(i);
     m_timer.setInterval(FrameMs);
     connect(&m_timer, &QTimer::timeout, this, &AnimatedCursor::step);
+    if (m_window)
+        m_window->installEventFilter(this);
 }
 
 void AnimatedCursor::start()
 {
     m_frame = 0;
-    if (m_window)
+    m_running = true;
+    if (m_window) {
         m_window->setCursor(m_frames[0]);
-    m_timer.start();
+        follow(m_window->isVisible() && m_window->underMouse());
+    }
 }
 
 void AnimatedCursor::stop()
 {
+    m_running = false;
     m_timer.stop();
     if (m_window)
         m_window->unsetCursor();
+}
+
+void AnimatedCursor::follow(bool pointerOver)
+{
+    if (m_running && pointerOver) {
+        if (!m_timer.isActive())
+            m_timer.start();
+    } else {
+        m_timer.stop();
+    }
+}
+
+bool AnimatedCursor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window) {
+        switch (event->type()) {
+        case QEvent::Enter:
+            follow(true);
+            break;
+        case QEvent::Leave:
+        case QEvent::Hide:
+            follow(false);
+            break;
+        case QEvent::Show:
+            follow(m_window->underMouse());
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void AnimatedCursor::step()
