@@ -709,14 +709,22 @@ void MainWindow::stabilize()
 
 void MainWindow::statusMessage(const QString &text)
 {
-    m_commandStatus->setText(text);
-    m_commandStatus->repaint(); // shown at once, also inside a blocking exchange
+    showStatusAtOnce(m_commandStatus, text);
 }
 
 void MainWindow::connectionStatus(const QString &line)
 {
-    m_connectionStatus->setText(line);
-    m_connectionStatus->repaint();
+    showStatusAtOnce(m_connectionStatus, line);
+}
+
+void MainWindow::showStatusAtOnce(QLabel *line, const QString &text)
+{
+    // Shown at once, also inside a blocking exchange; the same text again
+    // needs no new picture.
+    if (line->text() == text)
+        return;
+    line->setText(text);
+    line->repaint();
 }
 
 void MainWindow::tone(Tone tone)

@@ -157,6 +157,7 @@ private:
     void refreshPanel(EditorPanel *panel);
     void refreshPanels();
     void refreshMuteCells();
+    void showStatusAtOnce(QLabel *line, const QString &text);
     // The one place that decides what can be used and what the buttons say;
     // run after every handler.
     void stabilize();
