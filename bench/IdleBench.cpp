@@ -8,6 +8,10 @@
 //     corvane-bench-idle                 connected, 30 s
 //     corvane-bench-idle --unconnected   not connected, 30 s
 //     corvane-bench-idle --seconds 10    another stretch
+//     corvane-bench-idle --unpaced       the virtual device sends each answer
+//                                        at once instead of at the line's
+//                                        pace (a frame then arrives in one
+//                                        piece, not in a dozen)
 //     corvane-bench-idle --activity      also lists the paint and timer events
 //                                        a second, by object (the count
 //                                        itself costs a little)
@@ -152,6 +156,7 @@ int main(int argc, char **argv)
     const bool connected = !args.contains(QStringLiteral("--unconnected"));
     const bool pointerOutside = args.contains(QStringLiteral("--pointer-outside"));
     const bool activity = args.contains(QStringLiteral("--activity"));
+    const bool unpaced = args.contains(QStringLiteral("--unpaced"));
     int seconds = 30;
     if (const qsizetype at = args.indexOf(QStringLiteral("--seconds")); at > 0 && at + 1 < args.size())
         seconds = qMax(1, args.at(at + 1).toInt());
@@ -167,7 +172,10 @@ int main(int argc, char **argv)
     if (connected) {
         QString program = QStringLiteral(CORVANE_SIM_PROGRAM);
         sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        sim.start(program, {QStringLiteral("--link"), linkPath});
+        QStringList simArgs{QStringLiteral("--link"), linkPath};
+        if (unpaced)
+            simArgs << QStringLiteral("--no-pacing");
+        sim.start(program, simArgs);
         QElapsedTimer waited;
         waited.start();
         while (!QFileInfo::exists(linkPath) && waited.elapsed() < 10000)
@@ -221,9 +229,9 @@ int main(int argc, char **argv)
     const double elapsed = double(wall.nsecsElapsed()) / 1e9;
     const int frames = window.frames - framesBefore;
 
-    std::printf("%s, pointer %s the window: %.3f s of processor in %.1f s = %.2f %% of one core; "
+    std::printf("%s%s, pointer %s the window: %.3f s of processor in %.1f s = %.2f %% of one core; "
                 "%d meter frames (%.1f a second)\n",
-                connected ? "connected" : "unconnected", pointerOver ? "over" : "beside", cpu, elapsed,
+                connected ? "connected" : "unconnected", connected && unpaced ? " (unpaced)" : "", pointerOver ? "over" : "beside", cpu, elapsed,
                 100.0 * cpu / elapsed, frames, frames / elapsed);
     if (activity) {
         count.counting = false;
