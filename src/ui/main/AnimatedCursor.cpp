@@ -48,8 +48,6 @@ QCursor frameCursor(int frame)
 AnimatedCursor::AnimatedCursor(QWidget *window)
     : QObject(window), m_window(window)
 {
-    for (int i = 0; i < FrameCount; ++i)
-        m_frames << frameCursor(i);
     m_timer.setInterval(FrameMs);
     connect(&m_timer, &QTimer::timeout, this, &AnimatedCursor::step);
     if (m_window)
@@ -61,7 +59,7 @@ void AnimatedCursor::start()
     m_frame = 0;
     m_running = true;
     if (m_window) {
-        m_window->setCursor(m_frames[0]);
+        m_window->setCursor(frameAt(0));
         follow(m_window->isVisible() && m_window->underMouse());
     }
 }
@@ -109,5 +107,25 @@ void AnimatedCursor::step()
 {
     m_frame = (m_frame + 1) % FrameCount;
     if (m_window)
-        m_window->setCursor(m_frames[m_frame]);
+        m_window->setCursor(frameAt(m_frame));
+}
+
+const QCursor &AnimatedCursor::frameAt(int index) const
+{
+    // Drawn when first shown: a window that never has the pointer over it
+    // needs only the first.
+    if (m_frames.isEmpty())
+        m_frames.resize(FrameCount);
+    std::optional<QCursor> &frame = m_frames[index];
+    if (!frame)
+        frame = frameCursor(index);
+    return *frame;
+}
+
+QList<QCursor> AnimatedCursor::frames() const
+{
+    QList<QCursor> all;
+    for (int i = 0; i < FrameCount; ++i)
+        all << frameAt(i);
+    return all;
 }

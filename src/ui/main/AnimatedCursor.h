@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <optional>
+
 class QWidget;
 
 // The main window's animated pointer: twelve frames, each shown for 10/60 s.
@@ -30,7 +32,7 @@ public:
     // Whether the frames are stepping now (the pointer is over the window).
     bool isStepping() const { return m_timer.isActive(); }
     int frame() const { return m_frame; }
-    const QList<QCursor> &frames() const { return m_frames; }
+    QList<QCursor> frames() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -38,9 +40,10 @@ protected:
 private:
     void step();
     void follow(bool pointerOver);
+    const QCursor &frameAt(int index) const;
 
     QPointer<QWidget> m_window;
-    QList<QCursor> m_frames;
+    mutable QList<std::optional<QCursor>> m_frames;
     QTimer m_timer;
     int m_frame = 0;
     bool m_running = false;
