@@ -1,4 +1,5 @@
 #include "files/Catalogue.h"
+#include "files/SafeFile.h"
 #include "ui/main/Application.h"
 
 #include <QApplication>
@@ -36,6 +37,7 @@ void printHelp()
 
 int main(int argc, char **argv)
 {
+    SafeFile::ignoreFileSizeSignal();
     // Answered before any window system is touched, so that they work
     // without a display.
     for (int i = 1; i < argc; ++i) {

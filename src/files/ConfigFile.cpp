@@ -1,8 +1,9 @@
 #include "ConfigFile.h"
 
+#include "SafeFile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace ConfigFile {
 
@@ -109,28 +110,14 @@ SaveResult saveBytes(const QString &path, const ProgramImage &image, bool needEx
     if (QFileInfo(path).isDir())
         return failSave(Status::CannotOpen, QStringLiteral("the path is a folder, not a file"));
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failSave(Status::CannotOpen, file.errorString());
+    const SafeFile::Result written = SafeFile::write(path, image.toByteArray());
+    if (!written.ok())
+        return failSave(written.status == SafeFile::Status::CannotCreate ? Status::CannotOpen : Status::WriteFailed,
+                        written.reason);
 
-    const QByteArray bytes = image.toByteArray();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return failSave(Status::WriteFailed, file.errorString());
-    }
-    // QSaveFile::commit() does not report a failed final flush in Qt 6.4:
-    // flush here and check it before the file replaces the old one.
-    if (!file.flush() || file.error() != QFileDevice::NoError) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return failSave(Status::WriteFailed, reason);
-    }
-    if (!file.commit())
-        return failSave(Status::WriteFailed, file.errorString());
-
-    const qint64 written = QFileInfo(path).size();
-    if (written != ProgramImage::Size)
-        return failSave(Status::LengthAfterSave, lengthReason(written));
+    const qint64 length = QFileInfo(path).size();
+    if (length != ProgramImage::Size)
+        return failSave(Status::LengthAfterSave, lengthReason(length));
     return {};
 }
 

@@ -30,9 +30,16 @@ public:
     QList<Message> messages;
     QList<QString> dialogTitles;
     std::function<int(QDialog &)> onDialog;
+    int chosenFilter = 0;              // what chooseFile() answers with the paths above
+    QList<FileRequest> fileRequests;
 
     QString chooseOpenFile(QWidget *) override { return openPath; }
     QString chooseSaveFile(QWidget *) override { return savePath; }
+    FileChoice chooseFile(QWidget *, const FileRequest &request) override
+    {
+        fileRequests.append(request);
+        return {request.save ? savePath : openPath, chosenFilter};
+    }
     void showMessage(QWidget *, Icon icon, const QString &title, const QString &text) override
     {
         messages.append({icon, title, text});

@@ -1,11 +1,12 @@
 #include "StateFile.h"
 
+#include "files/SafeFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cctype>
@@ -148,19 +149,10 @@ LoadResult load(const QString &path, DeviceState *state, QString *message)
 
 bool save(const QString &path, const DeviceState &state, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("%1 cannot be written (%2)").arg(path, file.errorString());
-        return false;
-    }
-    file.write(toJson(state));
-    if (!file.commit()) {
-        if (error)
-            *error = QStringLiteral("%1 cannot be written (%2)").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    const SafeFile::Result r = SafeFile::write(path, toJson(state));
+    if (!r.ok() && error)
+        *error = QStringLiteral("%1 cannot be written (%2)").arg(path, r.reason);
+    return r.ok();
 }
 
 QString keepAside(const QString &path)

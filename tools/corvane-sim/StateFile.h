@@ -20,7 +20,8 @@ enum class LoadResult {
 // out of range, those are corrected and `message` says so.
 LoadResult load(const QString &path, DeviceState *state, QString *message);
 
-// Writes `state` atomically (a temporary file renamed over `path`).
+// Writes `state` atomically (a temporary file renamed over `path`); on
+// failure the file that was there stays as it was.
 bool save(const QString &path, const DeviceState &state, QString *error);
 
 // Moves an unusable state file aside (PATH.bad, PATH.bad.1, ...) so that it

@@ -211,6 +211,10 @@ QByteArray VirtualDevice::reply(const QByteArray &frame, qint64 nowMs)
             log(LogEntry::Complaint, QStringLiteral("download refused, asking for it again: %1").arg(problem));
             return head + "P000";
         }
+        if (m_storeFault) {
+            m_storeFault(m_state.current);
+            log(LogEntry::Note, QStringLiteral("downloaded program changed on purpose (store fault)"));
+        }
         changed();
         return {}; // a good download is taken in silence
     }

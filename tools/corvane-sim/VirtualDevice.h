@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // One answer of the device, ready for the line.
 struct Answer {
     QByteArray bytes;
@@ -67,6 +69,12 @@ public:
     const Faults &faults() const { return m_faults; }
     void setFaults(const Faults &faults);
 
+    // Test hook: a device that stores some field differently from what it
+    // was sent. Every downloaded program goes through `fault` before the
+    // device keeps it; an empty function (the default) keeps it as sent.
+    using StoreFault = std::function<void(ProgramImage &)>;
+    void setStoreFault(StoreFault fault) { m_storeFault = std::move(fault); }
+
     // The log since the last call (at most MaxLogEntries, oldest dropped).
     QList<LogEntry> takeLog();
     // Everything the device refused or could not use since it was made: the
@@ -94,6 +102,7 @@ private:
     FrameAssembler m_assembler;
     DeviceState m_state;
     Faults m_faults;
+    StoreFault m_storeFault;
     bool m_changed = false;
     qint64 m_framesSeen = 0;     // complete frames, for the drop fault
     int m_answersOnLine = 0;     // for the hang-up fault

@@ -76,6 +76,7 @@ int main(int argc, char **argv)
     // A log piped into a program that quits must not end the simulator
     // before it has removed its link and restored the settings entry.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN); // a file-size limit fails the state file's write instead
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("corvane-sim"));

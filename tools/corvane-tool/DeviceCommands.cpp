@@ -1,3 +1,4 @@
+#include "ImageDescription.h"
 #include "ToolCommands.h"
 
 #include "files/ConfigFile.h"
@@ -5,7 +6,6 @@
 #include "link/DeviceSession.h"
 #include "link/DisconnectSequence.h"
 #include "link/LinkObserver.h"
-#include "link/ProgramFrameLayout.h"
 #include "link/ProgramFrames.h"
 #include "link/SerialPortLink.h"
 #include "link/Waiter.h"
@@ -136,6 +136,38 @@ int reportFailure(const ConnectSequence::Result &result, Session &session, const
     return Exit::DeviceFailed;
 }
 
+// The program read back after a download, with what a download and upload
+// cannot carry taken from what was sent: the program number and valid flag
+// (the device's own), the reserved bytes (sent but never reported back, or
+// never sent) and the trailer. sysValueB goes back one higher than it was
+// sent, so a sent 121 comes back out of range and cannot be compared.
+ProgramImage carriedBack(const ProgramImage &readBack, const ProgramImage &sent)
+{
+    ProgramImage back = readBack;
+    for (const int offset : {ImageOffset::programId, ImageOffset::programValid})
+        back.setByte(offset, sent.byte(offset));
+    back.setBytes(ImageOffset::headerReserved, sent.bytes(ImageOffset::headerReserved, 6));
+    back.setBytes(ImageOffset::sysReserved, sent.bytes(ImageOffset::sysReserved, 8));
+    for (int k = 0; k < ProgramImage::OutputCount; ++k)
+        back.setBytes(outputOffset(k) + OutputField::outReserved,
+                      sent.bytes(outputOffset(k) + OutputField::outReserved, 2));
+    back.setBytes(ImageOffset::imageTrailer, sent.bytes(ImageOffset::imageTrailer, 14));
+    if (sent.byte(ImageOffset::sysValueB) >= 121)
+        back.setByte(ImageOffset::sysValueB, sent.byte(ImageOffset::sysValueB));
+    return back;
+}
+
+void printDifferences(const QList<FieldDifference> &differences, const QString &file, ToolIo io)
+{
+    constexpr int Named = 5;
+    io.err << "push: the device holds a program that differs from " << file << ":\n";
+    for (qsizetype i = 0; i < differences.size() && i < Named; ++i)
+        io.err << "  " << differences[i].path << ": sent " << differences[i].expected << ", read back "
+               << differences[i].actual << "\n";
+    if (differences.size() > Named)
+        io.err << "  and " << differences.size() - Named << " more field(s)\n";
+}
+
 } // namespace
 
 int cmdPull(const QStringList &args, ToolIo io)
@@ -194,12 +226,13 @@ int cmdPush(const QStringList &args, ToolIo io)
         return reportFailure(result, session, "push", io);
 
     printIssues(result.upload, io);
-    // What the device reports back should be what was sent (the program
-    // number and its valid flag are the device's own).
-    const QByteArray sentFrame = buildDownloadFrame(sent, session.state.deviceId);
-    const QByteArray backFrame = buildDownloadFrame(image, session.state.deviceId);
-    if (sentFrame.mid(ProgramFrameLayout::DownloadRecallLock) != backFrame.mid(ProgramFrameLayout::DownloadRecallLock))
-        io.err << "push: the program the device reports differs from " << a.file << "\n";
+    const QList<FieldDifference> differences = differingFields(sent, carriedBack(image, sent));
+    if (!differences.isEmpty()) {
+        printDifferences(differences, a.file, io);
+        io.out.flush();
+        DisconnectSequence(session.context).run();
+        return Exit::DeviceFailed;
+    }
     io.out << "program " << image.programIdText() << " on the device\n";
     io.out.flush();
     DisconnectSequence(session.context).run();

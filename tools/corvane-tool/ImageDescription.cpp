@@ -286,7 +286,36 @@ void appendText(QString &out, const DescriptionNode &node, int depth)
         appendText(out, child, childDepth);
 }
 
+QString leafText(const DescriptionNode &leaf)
+{
+    QString out = codeText(leaf.code);
+    if (!leaf.text.isEmpty())
+        out += QLatin1String(" (") + leaf.text + QLatin1Char(')');
+    return out;
+}
+
+// Both trees come from describeImage, so they have the same shape.
+void collectDifferences(const DescriptionNode &a, const DescriptionNode &b, const QString &path,
+                        QList<FieldDifference> &out)
+{
+    const QString here = path.isEmpty() ? a.key : a.key.isEmpty() ? path : path + QLatin1String(" / ") + a.key;
+    if (a.kind == DescriptionNode::Leaf) {
+        if (a.code != b.code)
+            out.append({here, leafText(a), leafText(b)});
+        return;
+    }
+    for (qsizetype i = 0; i < a.children.size() && i < b.children.size(); ++i)
+        collectDifferences(a.children[i], b.children[i], here, out);
+}
+
 } // namespace
+
+QList<FieldDifference> differingFields(const ProgramImage &expected, const ProgramImage &actual)
+{
+    QList<FieldDifference> out;
+    collectDifferences(describeImage(expected), describeImage(actual), QString(), out);
+    return out;
+}
 
 DescriptionNode describeImage(const ProgramImage &image)
 {

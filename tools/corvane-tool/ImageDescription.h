@@ -20,3 +20,14 @@ struct DescriptionNode {
 DescriptionNode describeImage(const ProgramImage &image);
 QString descriptionText(const DescriptionNode &root);
 QJsonValue descriptionJson(const DescriptionNode &node);
+
+// One field whose stored value differs between two programs, named by its
+// place in the description ("outputs / Output-C / outGain").
+struct FieldDifference {
+    QString path;
+    QString expected; // "150 (-15.5 dB)"
+    QString actual;
+};
+
+// Every field, in the order `show` prints them, whose value differs.
+QList<FieldDifference> differingFields(const ProgramImage &expected, const ProgramImage &actual);

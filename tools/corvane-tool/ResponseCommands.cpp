@@ -1,5 +1,6 @@
 #include "ToolCommands.h"
 
+#include "files/SafeFile.h"
 #include "model/BandActiveFlags.h"
 #include "model/LinkGroups.h"
 #include "model/ProgramImage.h"
@@ -8,8 +9,8 @@
 #include "response/FilterResponse.h"
 #include "response/ResponseGraph.h"
 
+#include <QBuffer>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <optional>
 
@@ -252,20 +253,18 @@ int cmdGraph(const QStringList &args, ToolIo io)
         graph.inputView(image, flags, selection, highlighted);
     }
 
-    // Written beside the target and moved over it only when complete.
-    QSaveFile file(o.png);
-    QImageWriter writer(&file, "png");
-    if (!file.open(QIODevice::WriteOnly)) {
-        io.err << o.png << ": cannot be written: " << file.errorString() << "\n";
-        return Exit::Usage;
-    }
+    // Encoded in memory first, then written beside the target and moved
+    // over it only when every byte is on the disk.
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    QImageWriter writer(&png, "png");
     if (!writer.write(graph.image())) {
-        io.err << o.png << ": cannot be written: " << writer.errorString() << "\n";
-        file.cancelWriting();
+        io.err << o.png << ": the picture cannot be encoded: " << writer.errorString() << "\n";
         return Exit::Usage;
     }
-    if (!file.commit()) {
-        io.err << o.png << ": cannot be written: " << file.errorString() << "\n";
+    const SafeFile::Result written = SafeFile::write(o.png, png.data());
+    if (!written.ok()) {
+        io.err << o.png << ": cannot be written: " << written.reason << "\n";
         return Exit::Usage;
     }
     return Exit::Ok;

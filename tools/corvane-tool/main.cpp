@@ -1,4 +1,7 @@
+#include "ExchangeCommands.h"
 #include "ToolCommands.h"
+
+#include "files/SafeFile.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -32,7 +35,22 @@ const char *const Usage =
     "\n"
     "Device:\n"
     "  pull --port PATH --id NN FILE.kvr   read the device's current program into a file\n"
-    "  push --port PATH --id NN FILE.kvr   send a file to the device and read it back\n";
+    "  push --port PATH --id NN FILE.kvr   send a file to the device and check what it reads\n"
+    "                                      back (exit 3 when the device holds other values)\n"
+    "\n"
+    "Equaliser exchange:\n"
+    "  eq export FILE.kvr (--input 1|2 | --output A..F) [--format rew|apo]\n"
+    "                                      print the bands that are on as Filter lines\n"
+    "  eq import FILE.kvr (--input 1|2 | --output A..F) FILTERS.txt [-o OUT.kvr]\n"
+    "                                      put the filters of a filter text into the\n"
+    "                                      bands; exit 0 exact, 1 values snapped to the\n"
+    "                                      device's steps, 2 refused (nothing written)\n"
+    "\n"
+    "Comparing:\n"
+    "  diff A.kvr B.kvr                    list every field that differs\n"
+    "  diff --port PATH --id NN FILE.kvr   compare a file with the device's program;\n"
+    "                                      exit 0 equal, 1 different, 2 bad input,\n"
+    "                                      3 no device\n";
 
 struct Command {
     const char *name;
@@ -44,12 +62,15 @@ const Command Commands[] = {
     {"new", cmdNew, false},           {"show", cmdShow, false}, {"check", cmdCheck, false},
     {"response", cmdResponse, false}, {"graph", cmdGraph, true}, {"pull", cmdPull, false},
     {"push", cmdPush, false},         {"compile", cmdCompile, false}, {"catalogue", cmdCatalogue, false},
+    {"eq", cmdEq, false},             {"diff", cmdDiff, false},
 };
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // A file-size limit fails the write, which the command reports.
+    SafeFile::ignoreFileSizeSignal();
     QTextStream out(stdout);
     QTextStream err(stderr);
     ToolIo io{out, err};

@@ -1,6 +1,7 @@
 #include "ui/dialogs/InputSelectDialog.h"
 
 #include "ui/controls/DialogUnits.h"
+#include "ui/dialogs/DialogButtons.h"
 
 #include <QButtonGroup>
 #include <QPushButton>
@@ -50,18 +51,10 @@ InputSelectDialog::InputSelectDialog(int mode, QWidget *mainWindow)
     m_modes.at(mode >= 0 && mode < ModeCount ? mode : 0)->setChecked(true);
     connect(m_group, &QButtonGroup::idClicked, this, &InputSelectDialog::modeChosen);
 
-    m_ok = new QPushButton(QStringLiteral("Ok"), this);
-    m_ok->setObjectName(QStringLiteral("button1"));
-    m_ok->setGeometry(u.rect(OkRect));
-    m_ok->setDefault(true);
-    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancel->setObjectName(QStringLiteral("button2"));
-    m_cancel->setGeometry(u.rect(CancelRect));
-    m_cancel->setAutoDefault(false);
+    const DialogButtons okCancel = DialogButtons::add(this, u, OkRect, CancelRect, QStringLiteral("Ok"));
+    m_ok = okCancel.ok;
+    m_cancel = okCancel.cancel;
     m_cancel->hide();
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     m_modes.at(this->mode())->setFocus();
 }

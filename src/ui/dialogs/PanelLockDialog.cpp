@@ -1,6 +1,7 @@
 #include "ui/dialogs/PanelLockDialog.h"
 
 #include "ui/controls/DialogUnits.h"
+#include "ui/dialogs/DialogButtons.h"
 
 #include <QButtonGroup>
 #include <QPushButton>
@@ -57,17 +58,9 @@ PanelLockDialog::PanelLockDialog(int value, QWidget *parent)
     else if (value == Unlock)
         m_unlock->setChecked(true);
 
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("button1"));
-    m_ok->setGeometry(u.rect(OkRect));
-    m_ok->setDefault(true);
-    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancel->setObjectName(QStringLiteral("button2"));
-    m_cancel->setGeometry(u.rect(CancelRect));
-    m_cancel->setAutoDefault(false);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const DialogButtons okCancel = DialogButtons::add(this, u, OkRect, CancelRect);
+    m_ok = okCancel.ok;
+    m_cancel = okCancel.cancel;
 
     m_ok->setFocus();
 }

@@ -2,6 +2,7 @@
 
 #include "ui/controls/DialogUnits.h"
 #include "ui/controls/HandCursorButton.h"
+#include "ui/dialogs/DialogButtons.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -43,16 +44,9 @@ SlotFlagDialog::SlotFlagDialog(const Texts &texts, int initialIndex, QWidget *pa
     group->addButton(m_second, 1);
     (initialIndex == 1 ? m_second : m_first)->setChecked(true);
 
-    m_ok = new HandCursorButton(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("button1"));
-    m_ok->setGeometry(u.rect(OkRect));
-    m_ok->setDefault(true);
-    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-
-    m_cancel = new HandCursorButton(QStringLiteral("Cancel"), this);
-    m_cancel->setObjectName(QStringLiteral("button2"));
-    m_cancel->setGeometry(u.rect(CancelRect));
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const DialogButtons okCancel = DialogButtons::add(this, u, OkRect, CancelRect);
+    m_ok = okCancel.ok;
+    m_cancel = okCancel.cancel;
 
     (initialIndex == 1 ? m_second : m_first)->setFocus();
 }

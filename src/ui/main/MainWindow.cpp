@@ -3,6 +3,7 @@
 #include "BackdropControl.h"
 #include "BackdropWindow.h"
 #include "ChannelMatrix.h"
+#include "GraphMenu.h"
 #include "LinkStatusDisplay.h"
 #include "MainWindowLayout.h"
 #include "MeterDisplay.h"
@@ -269,6 +270,10 @@ void MainWindow::buildGraph()
     m_graphView->setObjectName(QStringLiteral("graph1259"));
     m_graphView->move(m_units.point(L::Graph.x(), L::Graph.y()));
     m_graphView->setImage(m_graph.image());
+    m_graphMenu = std::make_unique<GraphMenu>(m_graphView, *this, *m_prompts, *this, [this] {
+        refreshAll();
+        deferredRefresh();
+    });
 
     // Axis texts: dB beside the grid rows, frequencies under their columns.
     const QPoint origin = m_graphView->pos();

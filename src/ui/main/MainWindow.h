@@ -30,6 +30,7 @@
 
 class BackdropControl;
 class ChannelMatrix;
+class GraphMenu;
 class HandCursorButton;
 class LinkStatusDisplay;
 class MeterDisplay;
@@ -116,6 +117,7 @@ public:
     BackdropWindow *backdrop() const;
     bool backdropHidden() const;
     MainMenus &menus() { return m_menus; }
+    GraphMenu &graphMenu() { return *m_graphMenu; }
     RoutingDialogs &routing() { return *m_routingDialogs; }
     TonePlayer &tones() { return m_tones; }
     AnimatedCursor &cursorAnimation() { return m_cursor; }
@@ -201,6 +203,7 @@ private:
     std::unique_ptr<RoutingDialogs> m_routingDialogs;
     std::unique_ptr<BackdropControl> m_backdrop;
     MainMenus m_menus;
+    std::unique_ptr<GraphMenu> m_graphMenu; // the graph's right-click menu
 
     QLabel *m_connectionStatus = nullptr;
     QLabel *m_commandStatus = nullptr;

@@ -33,6 +33,20 @@ QString UserPrompts::chooseSaveFile(QWidget *parent)
     return choose(parent, QFileDialog::AcceptSave);
 }
 
+UserPrompts::FileChoice UserPrompts::chooseFile(QWidget *parent, const FileRequest &request)
+{
+    QFileDialog dialog(parent, request.title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilters(request.filters);
+    if (!request.defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(request.defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return {dialog.selectedFiles().constFirst(), qMax(0, int(request.filters.indexOf(dialog.selectedNameFilter())))};
+}
+
 void UserPrompts::showMessage(QWidget *parent, Icon icon, const QString &title, const QString &text)
 {
     QMessageBox::Icon boxIcon = QMessageBox::NoIcon;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "EqFilter.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Reads the filter texts of room-measurement programs and equaliser
+// configurations: lines such as
+//
+//     Filter  1: ON  PK       Fc   63.0 Hz  Gain  -5.0 dB  Q  4.00
+//     Filter: ON LSC Fc 105 Hz Gain 5.5 dB
+//     Preamp: -3 dB
+//
+// in any case and spacing, with "Q" or "BW Oct", with or without a filter
+// number. Lines that are not commands (titles, notes) and commands that do
+// not concern the filters are passed over; "#" starts a comment.
+namespace EqFilterText {
+
+// Filter texts are small; anything larger is not one.
+constexpr qint64 MaxBytes = 1024 * 1024;
+
+// The text of a file: a byte order mark selects UTF-8, UTF-16 or UTF-32;
+// without one UTF-8 is assumed, and Latin-1 when the bytes are not UTF-8.
+QString decode(const QByteArray &bytes);
+
+// Every filter that is on, and a message for each line that is refused,
+// left out or worth a note. Nothing is snapped here.
+EqFilterList parse(const QString &text);
+
+// The Q of a bandwidth in octaves.
+double qOfBandwidth(double octaves);
+
+} // namespace EqFilterText

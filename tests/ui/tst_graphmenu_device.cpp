@@ -1,0 +1,286 @@
+#include "RecordingPrompts.h"
+
+#include "DeviceLog.h"
+#include "SimulatorHost.h"
+
+#include "files/EqChannel.h"
+#include "files/EqImport.h"
+#include "link/LinkTexts.h"
+#include "model/ProgramImage.h"
+#include "ui/controls/OwnerDrawButton.h"
+#include "ui/controls/OwnerDrawListBox.h"
+#include "ui/dialogs/ConnectDialog.h"
+#include "ui/main/GraphMenu.h"
+#include "ui/main/MainWindow.h"
+#include "ui/panels/InputPeqPanel.h"
+#include "ui/panels/InputSwitches.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+using Kind = EditorPanel::Kind;
+
+constexpr int DeviceNumber = 1;
+constexpr int LongWaitMs = 20000;
+
+// Ten filters as a room-measurement program exports them.
+const char *const TenFilters = "Filter Settings file\r\n"
+                               "\r\n"
+                               "Room EQ V5.20.13\r\n"
+                               "Dated: 12-Mar-2024 10:15:02\r\n"
+                               "\r\n"
+                               "Notes:Main left\r\n"
+                               "\r\n"
+                               "Equaliser: Generic\r\n"
+                               "Average 1\r\n"
+                               "Filter  1: ON  PK       Fc   31.5 Hz  Gain  -6.0 dB  Q  5.00\r\n"
+                               "Filter  2: ON  PK       Fc   63.0 Hz  Gain  -4.5 dB  Q  4.00\r\n"
+                               "Filter  3: ON  LSC      Fc   80.0 Hz  Gain   3.0 dB\r\n"
+                               "Filter  4: ON  PK       Fc    125 Hz  Gain  -3.5 dB  Q  2.50\r\n"
+                               "Filter  5: ON  NO       Fc    250 Hz  Q  8.00\r\n"
+                               "Filter  6: ON  PK       Fc    500 Hz  Gain   2.0 dB  Q  1.40\r\n"
+                               "Filter  7: ON  BP       Fc   1000 Hz  Q  1.00\r\n"
+                               "Filter  8: ON  PK       Fc   2000 Hz  Gain  -2.5 dB  Q  3.00\r\n"
+                               "Filter  9: ON  HSC      Fc   6300 Hz  Gain  -1.5 dB\r\n"
+                               "Filter 10: ON  PK       Fc  12500 Hz  Gain   1.0 dB  Q  0.70\r\n";
+const char *const FiveFilters = "Filter 1: ON PK Fc 40 Hz Gain -3 dB Q 2\n"
+                                "Filter 2: ON PK Fc 90 Hz Gain -6 dB Q 6\n"
+                                "Filter 3: OFF PK Fc 150 Hz Gain -6 dB Q 6\n"
+                                "Filter 4: ON HSC Fc 10000 Hz Gain 2 dB\n"
+                                "Filter 5: ON NO Fc 4000 Hz Q 12\n"
+                                "Filter 6: ON PK Fc 700 Hz Gain 4 dB Q 1\n";
+const char *const TwoFilters = "Filter 1: ON LSC Fc 120 Hz Gain 4 dB\n"
+                               "Filter 2: ON PK Fc 2500 Hz Gain -3 dB Q 3\n";
+
+void click(QWidget *widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+// The fields whose values differ, by name and place.
+QStringList differences(const ProgramImage &a, const ProgramImage &b)
+{
+    QStringList out;
+    for (const FieldInfo &f : ProgramImage::rangedFields()) {
+        const quint32 va = f.size == 4 ? a.u32(f.offset) : a.byte(f.offset);
+        const quint32 vb = f.size == 4 ? b.u32(f.offset) : b.byte(f.offset);
+        if (va != vb)
+            out << QStringLiteral("%1: %2 / %3").arg(f.label()).arg(va).arg(vb);
+    }
+    return out;
+}
+
+} // namespace
+
+// Equaliser imports from the graph's menu against the virtual device on a
+// pseudo-terminal, with the real serial adapter and real waits: into IN-1,
+// into the linked inputs and into a linked output. After each the device
+// holds what the window stored, and a fresh upload brings back the same
+// program.
+class TestGraphMenuDevice : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void importedBandsComeBackByUpload();
+
+private:
+    void connectThroughTheDeviceList();
+    void disconnectThroughTheDeviceList();
+    void openPage(int cellId);
+    void importFile(const char *text);
+    void deviceHoldsTheImage();
+
+    QTemporaryDir m_config;
+    QTemporaryDir m_dir;
+    ProgramImage m_image;
+    std::unique_ptr<DeviceLog> m_log;
+    std::unique_ptr<SimulatorHost> m_host;
+    std::unique_ptr<RecordingPrompts> m_prompts;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void TestGraphMenuDevice::initTestCase()
+{
+    QVERIFY(m_config.isValid());
+    QVERIFY(m_dir.isValid());
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+}
+
+void TestGraphMenuDevice::cleanup()
+{
+    m_window.reset();
+    m_prompts.reset();
+    m_host.reset();
+    m_log.reset();
+}
+
+void TestGraphMenuDevice::connectThroughTheDeviceList()
+{
+    m_prompts->onDialog = [](QDialog &dialog) { return connectOnFirstPort(dialog); };
+    OwnerDrawListBox *devices = m_window->deviceList();
+    const QRect r = devices->visualItemRect(devices->item(DeviceNumber - 1));
+    QTest::mouseClick(devices->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(devices->viewport(), Qt::LeftButton, {}, r.center());
+    m_prompts->onDialog = nullptr;
+    QVERIFY(m_window->session().connected);
+    QCOMPARE(m_window->commandStatusText(), QStringLiteral("Uploaded Program ok..."));
+}
+
+void TestGraphMenuDevice::disconnectThroughTheDeviceList()
+{
+    m_prompts->onDialog = [](QDialog &dialog) {
+        auto *connect = qobject_cast<ConnectDialog *>(&dialog);
+        if (!connect)
+            return int(QDialog::Rejected);
+        connect->show();
+        QTest::mouseClick(connect->disconnectButton(), Qt::LeftButton);
+        return connect->result();
+    };
+    OwnerDrawListBox *devices = m_window->deviceList();
+    const QRect r = devices->visualItemRect(devices->item(DeviceNumber - 1));
+    QTest::mouseDClick(devices->viewport(), Qt::LeftButton, {}, r.center());
+    m_prompts->onDialog = nullptr;
+    QVERIFY(!m_window->session().connected);
+}
+
+void TestGraphMenuDevice::openPage(int cellId)
+{
+    auto *cell = m_window->findChild<QWidget *>(QStringLiteral("cell%1").arg(cellId));
+    QVERIFY(cell);
+    click(cell);
+}
+
+// Chooses "Import equaliser…" in the graph's menu, the file answered.
+void TestGraphMenuDevice::importFile(const char *text)
+{
+    const QString path = m_dir.filePath(QStringLiteral("filters.txt"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+    f.close();
+    m_prompts->openPath = path;
+    const qsizetype messages = m_prompts->messages.size();
+
+    QWidget *graph = m_window->findChild<QWidget *>(QStringLiteral("graph1259"));
+    const QPoint at(300, 100);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, graph->mapToGlobal(at)); // a right click
+    QApplication::sendEvent(graph, &event);
+    QMenu *menu = m_window->graphMenu().menu();
+    QTRY_VERIFY(menu->isVisible());
+    QAction *import = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->text() == GraphMenu::ImportText)
+            import = a;
+    QVERIFY(import);
+    menu->hide();
+    import->trigger();
+
+    QCOMPARE(m_prompts->messages.size(), messages + 1);
+    QVERIFY2(m_prompts->messages.constLast().text.contains(QLatin1String("Sent to the device.")),
+             qPrintable(m_prompts->messages.constLast().text));
+    QCOMPARE(m_window->commandStatusText(), QLatin1String(LinkText::ResponseOk));
+}
+
+void TestGraphMenuDevice::deviceHoldsTheImage()
+{
+    QCOMPARE(differences(m_host->state().current, m_image), QStringList());
+}
+
+void TestGraphMenuDevice::importedBandsComeBackByUpload()
+{
+    m_log = std::make_unique<DeviceLog>();
+    m_host = std::make_unique<SimulatorHost>(HostOptions{
+        .deviceId = DeviceNumber,
+        .linkPath = m_dir.filePath(QStringLiteral("com1")),
+        .pacing = false,
+    });
+    m_log->attach(*m_host);
+    DeviceState state = DeviceState::factory();
+    for (int k : {1, 2})
+        state.current.setLinkMask(k, 0x18); // B and C linked: B leads
+    m_host->setState(state);
+    QString error;
+    QVERIFY2(m_host->start(&error), qPrintable(error));
+
+    m_image.resetToDefaults();
+    m_prompts = std::make_unique<RecordingPrompts>();
+    MainWindow::Parts parts;
+    parts.prompts = m_prompts.get();
+    parts.backdrop = false;
+    const QString path = m_host->portPath();
+    parts.ports.paths = [path] { return QStringList{path, QString(), QString(), QString(), QString()}; };
+    m_window = std::make_unique<MainWindow>(m_image, parts);
+    m_window->show();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+
+    connectThroughTheDeviceList();
+    if (QTest::currentTestFailed())
+        return;
+
+    // IN-1 alone: ten filters, band 11 None; every band is sent with "1".
+    openPage(1101);
+    const ProgramImage before = m_image;
+    const EqImportResult ten = EqImport::importText(before, EqChannel::input(0), QString::fromLatin1(TenFilters));
+    QCOMPARE(ten.imported, 10);
+    importFile(TenFilters);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_image, ten.image);
+    QCOMPARE(m_log->lines().filter(QStringLiteral("<- (01$0211")).size(), 11);
+    deviceHoldsTheImage();
+
+    // The inputs linked on the panel: the import into IN-2 goes to both.
+    openPage(1107);
+    auto *panel = qobject_cast<InputPeqPanel *>(m_window->panel(Kind::InputPeq));
+    click(panel->switches().linkBox());
+    QVERIFY(m_image.inputLink());
+    importFile(FiveFilters);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_log->lines().filter(QStringLiteral("<- (01$0210")).size(), 11);
+    for (int b = 0; b < ProgramImage::InputBandCount; ++b)
+        QCOMPARE(m_image.inputBand(0, b), m_image.inputBand(1, b));
+    QCOMPARE(m_image.inputBand(0, 3).type, quint8(5)); // the notch after the switched-off filter
+    deviceHoldsTheImage();
+
+    // Output C, linked to B: B's bands change, and "$045" carries B's digit.
+    openPage(1021);
+    const ProgramImage beforeOutput = m_image;
+    importFile(TwoFilters);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_log->lines().filter(QStringLiteral("<- (01$0451")).size(), 3);
+    QCOMPARE(m_log->lines().filter(QStringLiteral("<- (01$0452")).size(), 0);
+    QCOMPARE(m_image.outputBand(1, 0).type, quint8(4));
+    for (int b = 0; b < ProgramImage::OutputBandCount; ++b)
+        QCOMPARE(m_image.outputBand(2, b), beforeOutput.outputBand(2, b));
+    deviceHoldsTheImage();
+
+    // The device's program, uploaded afresh into the window.
+    const ProgramImage imported = m_image;
+    disconnectThroughTheDeviceList();
+    connectThroughTheDeviceList();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(differences(m_image, imported), QStringList());
+    QVERIFY(m_image == imported);
+
+    m_prompts->onDialog = [](QDialog &) { return int(QDialog::Accepted); };
+    m_window->close();
+    QTRY_COMPARE_WITH_TIMEOUT(m_log->received("(01bye"), 2, LongWaitMs);
+}
+
+QTEST_MAIN(TestGraphMenuDevice)
+#include "tst_graphmenu_device.moc"

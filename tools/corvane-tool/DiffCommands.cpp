@@ -1,0 +1,165 @@
+#include "ExchangeCommands.h"
+
+#include "files/ConfigFile.h"
+#include "link/ConnectSequence.h"
+#include "link/DeviceSession.h"
+#include "link/DisconnectSequence.h"
+#include "link/LinkObserver.h"
+#include "link/SerialPortLink.h"
+#include "link/Waiter.h"
+#include "model/ProgramComparison.h"
+#include "model/ProgramImage.h"
+
+namespace {
+
+// The device's status lines go to the error stream: the output stream
+// holds the differences only.
+class StatusObserver : public LinkObserver
+{
+public:
+    explicit StatusObserver(ToolIo io)
+        : m_io(io)
+    {
+    }
+
+    void statusMessage(const QString &text) override
+    {
+        m_io.err << text << "\n";
+        m_io.err.flush();
+    }
+
+    void warning(const QString &title, const QString &text) override
+    {
+        m_io.err << title << ": " << text << "\n";
+        m_io.err.flush();
+    }
+
+private:
+    ToolIo m_io;
+};
+
+struct DiffArguments {
+    QString port;
+    int deviceNumber = 0;
+    bool idGiven = false;
+    QStringList files;
+};
+
+bool parseDiffArguments(const QStringList &args, DiffArguments &a, ToolIo io)
+{
+    const auto fail = [&](const QString &why) {
+        io.err << "diff: " << why << "\n";
+        return false;
+    };
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (arg == QLatin1String("--port") || arg == QLatin1String("--id")) {
+            if (i + 1 >= args.size())
+                return fail(arg + QLatin1String(" needs a value"));
+            const QString value = args[++i];
+            if (arg == QLatin1String("--port")) {
+                if (!a.port.isEmpty())
+                    return fail(QStringLiteral("--port given twice"));
+                a.port = value;
+            } else {
+                bool ok = false;
+                const int number = value.toInt(&ok);
+                if (!ok || number < 1 || number > 50 || value.size() > 2)
+                    return fail(QLatin1String("the device id is a number from 01 to 50, not \"") + value
+                                + QLatin1Char('"'));
+                a.deviceNumber = number;
+                a.idGiven = true;
+            }
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            return fail(QLatin1String("unknown option ") + arg);
+        } else {
+            a.files << arg;
+        }
+    }
+    const bool device = !a.port.isEmpty() || a.idGiven;
+    if (device) {
+        if (a.port.isEmpty())
+            return fail(QStringLiteral("give the serial device with --port PATH"));
+        if (!a.idGiven)
+            return fail(QStringLiteral("give the device id with --id NN"));
+        if (a.files.size() != 1)
+            return fail(QStringLiteral("with --port give one configuration file"));
+    } else if (a.files.size() != 2) {
+        return fail(QStringLiteral("give two configuration files, or --port PATH --id NN and one file"));
+    }
+    return true;
+}
+
+bool loadRaw(const QString &path, ProgramImage &image, ToolIo io)
+{
+    const ConfigFile::LoadResult r = ConfigFile::loadUnchecked(path, image);
+    if (!r.ok()) {
+        io.err << path << ": " << r.reason << "\n";
+        return false;
+    }
+    return true;
+}
+
+int report(const QList<FieldDifference> &differences, ToolIo io)
+{
+    for (const FieldDifference &d : differences)
+        io.out << d.name << ": " << d.first << " -> " << d.second << "\n";
+    if (differences.isEmpty()) {
+        io.out << "no differences\n";
+        return Exit::Ok;
+    }
+    io.out << differences.size() << " field(s) differ\n";
+    return Exit::DataError;
+}
+
+// Uploads the device's current program, as pull does.
+int compareWithDevice(const DiffArguments &a, const ProgramImage &file, ToolIo io)
+{
+    SerialPortLink link;
+    BlockingWaiter waiter;
+    DeviceSession state;
+    state.portIndex = 0;
+    StatusObserver observer(io);
+    LinkContext context{link, waiter, state, observer};
+
+    ProgramImage device;
+    ConnectRequest request;
+    request.deviceNumber = a.deviceNumber;
+    request.portPath = a.port;
+    request.download = false;
+    request.requestMeters = false;
+    const ConnectSequence::Result result = ConnectSequence(context, device).run(request);
+    if (result.outcome != ConnectSequence::Outcome::Connected) {
+        if (result.outcome == ConnectSequence::Outcome::PortFailed)
+            io.err << "diff: " << link.portName() << ": " << link.errorText() << "\n";
+        DisconnectSequence(context).run();
+        io.err << "diff: no program from the device\n";
+        return Exit::DeviceFailed;
+    }
+    DisconnectSequence(context).run();
+
+    for (const UploadIssue &issue : result.upload.issues)
+        io.err << "device: " << issue.field << " out of range, taken as " << issue.stored << "\n";
+    io.err << "device program " << device.programIdText()
+           << "; its number and valid flag and the reserved bytes are not compared\n";
+    io.err.flush();
+    return report(ProgramComparison::compare(file, device, ProgramComparison::Scope::DeviceTransfer), io);
+}
+
+} // namespace
+
+int cmdDiff(const QStringList &args, ToolIo io)
+{
+    DiffArguments a;
+    if (!parseDiffArguments(args, a, io))
+        return Exit::BadArguments;
+    ProgramImage first;
+    if (!loadRaw(a.files[0], first, io))
+        return Exit::Usage;
+    if (!a.port.isEmpty())
+        return compareWithDevice(a, first, io);
+    ProgramImage second;
+    if (!loadRaw(a.files[1], second, io))
+        return Exit::Usage;
+    return report(ProgramComparison::compare(first, second), io);
+}

@@ -1,0 +1,223 @@
+#include "ExchangeCommands.h"
+
+#include "files/ConfigFile.h"
+#include "files/EqBandSnap.h"
+#include "files/EqChannel.h"
+#include "files/EqExport.h"
+#include "files/EqFilterText.h"
+#include "files/EqImport.h"
+#include "model/ProgramImage.h"
+#include "model/ValueTables.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <optional>
+
+namespace {
+
+struct EqArguments {
+    QString input;
+    QString output;
+    QString format;
+    QString outFile;
+    bool outGiven = false;
+    QStringList files;
+};
+
+bool parseEqArguments(const char *command, const QStringList &args, bool takesFormat, bool takesOut, EqArguments &a,
+                      ToolIo io)
+{
+    const auto fail = [&](const QString &why) {
+        io.err << command << ": " << why << "\n";
+        return false;
+    };
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        const bool valued = arg == QLatin1String("--input") || arg == QLatin1String("--output")
+                         || (takesFormat && arg == QLatin1String("--format"))
+                         || (takesOut && arg == QLatin1String("-o"));
+        if (valued) {
+            if (i + 1 >= args.size())
+                return fail(arg + QLatin1String(" needs a value"));
+            QString *target = arg == QLatin1String("--input")    ? &a.input
+                            : arg == QLatin1String("--output")   ? &a.output
+                            : arg == QLatin1String("--format")   ? &a.format
+                                                                 : &a.outFile;
+            if (!target->isEmpty() || (target == &a.outFile && a.outGiven))
+                return fail(arg + QLatin1String(" given twice"));
+            *target = args[++i];
+            if (target == &a.outFile)
+                a.outGiven = true;
+        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
+            return fail(QLatin1String("unknown option ") + arg);
+        } else {
+            a.files << arg;
+        }
+    }
+    if (a.input.isEmpty() == a.output.isEmpty())
+        return fail(QStringLiteral("give either --input 1|2 or --output A..F"));
+    return true;
+}
+
+std::optional<EqChannel> channelOf(const char *command, const EqArguments &a, ToolIo io)
+{
+    if (!a.output.isEmpty()) {
+        if (const auto c = EqChannel::fromOutputText(a.output))
+            return c;
+        io.err << command << ": --output takes a letter A .. F, not \"" << a.output << "\"\n";
+        return std::nullopt;
+    }
+    if (const auto c = EqChannel::fromInputText(a.input))
+        return c;
+    io.err << command << ": --input takes 1 or 2, not \"" << a.input << "\"\n";
+    return std::nullopt;
+}
+
+QString bandSummary(const PeqBand &band)
+{
+    const int type = band.type;
+    QString text = Tables::textAt(Tables::bandTypeTexts(), type).trimmed();
+    if (type == EqBandType::None)
+        return text;
+    text += QLatin1Char(' ') + EqBandSnap::frequencyText(band.freqIndex);
+    if (EqBandType::usesLevel(type))
+        text += QLatin1Char(' ') + Units::levelText(band.levelIndex) + QLatin1String(" dB");
+    if (EqBandType::usesQ(type))
+        text += QLatin1String(" Q ") + EqBandSnap::qText(band.qIndex);
+    return text;
+}
+
+int eqExport(const QStringList &args, ToolIo io)
+{
+    EqArguments a;
+    if (!parseEqArguments("eq export", args, true, false, a, io))
+        return Exit::BadArguments;
+    if (a.files.size() != 1) {
+        io.err << "eq export: give one configuration file (FILE.kvr)\n";
+        return Exit::BadArguments;
+    }
+    const std::optional<EqChannel> channel = channelOf("eq export", a, io);
+    if (!channel)
+        return Exit::BadArguments;
+    const std::optional<EqFormat> format =
+        a.format.isEmpty() ? std::optional<EqFormat>(EqFormat::Rew) : EqExport::formatFromText(a.format);
+    if (!format) {
+        io.err << "eq export: --format takes rew or apo, not \"" << a.format << "\"\n";
+        return Exit::BadArguments;
+    }
+
+    ProgramImage image;
+    bool dataError = false;
+    if (!loadForTool(a.files[0], image, io, &dataError))
+        return Exit::Usage;
+    if (dataError)
+        io.err << a.files[0] << ": fields out of range were reset before the export (\"corvane-tool check\" lists "
+                                "them)\n";
+    io.out << EqExport::text(image, *channel, *format, QFileInfo(a.files[0]).fileName());
+    return Exit::Ok;
+}
+
+// Reads a filter text; prints why and returns nothing when it cannot.
+std::optional<QString> readFilterText(const QString &path, ToolIo io)
+{
+    const QFileInfo info(path);
+    QString why;
+    if (!info.exists())
+        why = QStringLiteral("the file does not exist");
+    else if (!info.isFile())
+        why = QStringLiteral("not a regular file");
+    else if (info.size() > EqFilterText::MaxBytes)
+        why = QStringLiteral("%1 bytes is too large for a filter text").arg(info.size());
+    if (why.isEmpty()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            why = file.errorString();
+        } else {
+            const QByteArray bytes = file.read(EqFilterText::MaxBytes + 1);
+            if (file.error() != QFileDevice::NoError)
+                why = file.errorString();
+            else if (bytes.size() > EqFilterText::MaxBytes)
+                why = QStringLiteral("too large for a filter text");
+            else
+                return EqFilterText::decode(bytes);
+        }
+    }
+    io.err << path << ": " << why << "\n";
+    return std::nullopt;
+}
+
+int eqImport(const QStringList &args, ToolIo io)
+{
+    EqArguments a;
+    if (!parseEqArguments("eq import", args, false, true, a, io))
+        return Exit::BadArguments;
+    if (a.files.size() != 2) {
+        io.err << "eq import: give the configuration file (FILE.kvr) and the filter text\n";
+        return Exit::BadArguments;
+    }
+    const std::optional<EqChannel> channel = channelOf("eq import", a, io);
+    if (!channel)
+        return Exit::BadArguments;
+    if (a.outGiven && !ConfigFile::hasConfigExtension(a.outFile)) {
+        io.err << "eq import: -o names a configuration file ending in .kvr, not \"" << a.outFile << "\"\n";
+        return Exit::BadArguments;
+    }
+    const QString &kvr = a.files[0];
+    const QString &filterPath = a.files[1];
+
+    // Everything but the channel's bands goes out as it came in.
+    ProgramImage image;
+    const ConfigFile::LoadResult loaded = ConfigFile::loadUnchecked(kvr, image);
+    if (!loaded.ok()) {
+        io.err << kvr << ": " << loaded.reason << "\n";
+        return Exit::Usage;
+    }
+    ProgramImage checked = image;
+    if (checked.checkRanges())
+        io.err << kvr << ": fields out of range are kept as they are (\"corvane-tool check\" lists them)\n";
+
+    const std::optional<QString> text = readFilterText(filterPath, io);
+    if (!text)
+        return Exit::Usage;
+
+    const EqImportResult r = EqImport::importText(image, *channel, *text);
+    for (const EqMessage &m : r.messages) {
+        if (m.kind == EqMessage::Kind::Refused)
+            io.err << filterPath << ": " << m.lineText() << "\n";
+        else
+            io.out << m.lineText() << "\n";
+    }
+    if (r.outcome == EqImportResult::Outcome::Refused) {
+        io.err << "eq import: nothing imported\n";
+        return Exit::Usage;
+    }
+
+    for (int b = 0; b < channel->bandCount(); ++b)
+        io.out << channel->name() << " band " << (b + 1) << ": " << bandSummary(channel->band(r.image, b)) << "\n";
+
+    if (!a.outGiven) {
+        io.out << "not written: give -o OUT.kvr to write the result\n";
+    } else {
+        const ConfigFile::SaveResult saved = ConfigFile::save(a.outFile, r.image);
+        if (!saved.ok()) {
+            io.err << a.outFile << ": " << saved.reason << "\n";
+            return Exit::Usage;
+        }
+        io.out << "written to " << a.outFile << "\n";
+    }
+    return r.outcome == EqImportResult::Outcome::Exact ? Exit::Ok : Exit::DataError;
+}
+
+} // namespace
+
+int cmdEq(const QStringList &args, ToolIo io)
+{
+    const QString what = args.value(0);
+    if (what == QLatin1String("export"))
+        return eqExport(args.mid(1), io);
+    if (what == QLatin1String("import"))
+        return eqImport(args.mid(1), io);
+    io.err << "eq: say export or import\n";
+    return Exit::BadArguments;
+}
