@@ -16,12 +16,14 @@
 #include "ui/controls/OwnerDrawListBox.h"
 #include "ui/dialogs/ChannelLinkDialog.h"
 #include "ui/dialogs/ConnectDialog.h"
+#include "ui/dialogs/CustomConfigurationDialog.h"
 #include "ui/dialogs/DeviceInfoDialog.h"
 #include "ui/dialogs/ExitConfirmDialog.h"
 #include "ui/dialogs/InputSelectDialog.h"
 #include "ui/dialogs/PanelLockDialog.h"
 #include "ui/dialogs/ProgramListDialog.h"
 #include "ui/dialogs/RestoreProgramDialog.h"
+#include "ui/main/GraphMenu.h"
 #include "ui/main/LinkStatusDisplay.h"
 #include "ui/main/MainMenus.h"
 #include "ui/main/MainWindow.h"
@@ -32,9 +34,13 @@
 #include "ui/panels/InputSwitches.h"
 #include "ui/panels/OutputPeqPanel.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,7 +113,9 @@ private:
     void storeTheProgram();
     void listAndRecall();
     void rewriteTheDeviceText();
+    void importFromTheGraphMenu();
     void saveAFile();
+    void applyACustomConfiguration();
     void exitWithBye();
 
     QTemporaryDir m_config;
@@ -529,6 +537,79 @@ void TestEndToEnd::saveAFile()
     QCOMPARE(file.readAll(), m_image.toByteArray());
 }
 
+// "Import equaliser…" from the right-click menu of the graph on the IN-1
+// equaliser page: two filters snapped, stored, and sent band by band.
+void TestEndToEnd::importFromTheGraphMenu()
+{
+    clickCell(1101);
+    const QString path = m_dir.filePath(QStringLiteral("filters.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("Preamp: -3.0 dB\n"
+               "Filter 1: ON LSC Fc 120 Hz Gain 4 dB\n"
+               "Filter 2: ON PK Fc 2500 Hz Gain -3 dB Q 3\n");
+    file.close();
+    m_prompts->openPath = path;
+    const auto bandCommands = [this] {
+        return m_log->lines().filter(QRegularExpression(QStringLiteral("^<- \\(01\\$021\\d"))).size();
+    };
+    const qsizetype before = bandCommands();
+
+    QWidget *graph = m_window->findChild<QWidget *>(QStringLiteral("graph1259"));
+    QVERIFY(graph);
+    const QPoint at = graph->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, graph->mapToGlobal(at)); // a right click
+    QApplication::sendEvent(graph, &event);
+    QMenu *menu = m_window->graphMenu().menu();
+    QTRY_VERIFY(menu->isVisible());
+    QAction *import = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->text() == GraphMenu::ImportText)
+            import = a;
+    QVERIFY(import);
+    menu->hide();
+    import->trigger();
+
+    QVERIFY(!m_prompts->messages.isEmpty());
+    QVERIFY2(m_prompts->messages.constLast().text.contains(QLatin1String("Sent to the device.")),
+             qPrintable(m_prompts->messages.constLast().text));
+    QVERIFY(bandCommands() >= before + 2);
+    QCOMPARE(m_window->commandStatusText(), QLatin1String(LinkText::ResponseOk));
+    expectDeviceHoldsTheImage();
+}
+
+// "Custom Configuration" while not connected: the first ready-made program
+// of the catalogue built beside the program, chosen and applied.
+void TestEndToEnd::applyACustomConfiguration()
+{
+    QWidget *button = m_window->button(1009);
+    QVERIFY(button->isEnabled());
+    QString chosen;
+    m_prompts->onDialog = [&chosen](QDialog &dialog) {
+        auto *catalogue = qobject_cast<CustomConfigurationDialog *>(&dialog);
+        if (!catalogue)
+            return int(QDialog::Rejected);
+        catalogue->show();
+        QTreeWidget *list = catalogue->list();
+        if (list->topLevelItemCount() == 0)
+            return int(QDialog::Rejected);
+        QTreeWidgetItem *row = list->topLevelItem(0);
+        chosen = row->text(1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
+        QTest::mouseClick(catalogue->applyButton(), Qt::LeftButton);
+        return catalogue->result();
+    };
+    const ProgramImage before = m_image;
+    const qsizetype messages = m_prompts->messages.size();
+    click(button);
+    QTRY_VERIFY_WITH_TIMEOUT(m_prompts->messages.size() > messages, LongWaitMs);
+    m_prompts->onDialog = nullptr;
+    QVERIFY2(!chosen.isEmpty(), "the catalogue is empty");
+    QCOMPARE(m_prompts->messages.size(), messages + 1);
+    QCOMPARE(m_prompts->messages.constLast().text, QStringLiteral("Load Success...!"));
+    QVERIFY(m_image.toByteArray() != before.toByteArray());
+}
+
 // Escape, and "OK" in the real Exit Confirm dialog.
 void TestEndToEnd::exitWithBye()
 {
@@ -568,7 +649,8 @@ void TestEndToEnd::aWholeSession()
         {"pages", &TestEndToEnd::editEveryPage},        {"channel link", &TestEndToEnd::linkChannels},
         {"input select", &TestEndToEnd::selectInputs},  {"panel lock", &TestEndToEnd::lockThePanel},
         {"store", &TestEndToEnd::storeTheProgram},      {"list and recall", &TestEndToEnd::listAndRecall},
-        {"device text", &TestEndToEnd::rewriteTheDeviceText}, {"save", &TestEndToEnd::saveAFile},
+        {"device text", &TestEndToEnd::rewriteTheDeviceText},
+        {"graph menu import", &TestEndToEnd::importFromTheGraphMenu}, {"save", &TestEndToEnd::saveAFile},
     };
     for (const auto &s : steps) {
         (this->*s.step)();
@@ -577,17 +659,24 @@ void TestEndToEnd::aWholeSession()
             return;
         }
     }
-    // No warning and no error on the way.
+    // No warning and no error on the way, but the import's report of what
+    // it snapped.
     for (const RecordingPrompts::Message &m : m_prompts->messages)
-        QVERIFY2(m.icon != UserPrompts::Icon::Warning && m.icon != UserPrompts::Icon::Error,
-                 qPrintable(m.title + QLatin1String(": ") + m.text));
+        if (m.title != GraphMenu::ImportText.chopped(1))
+            QVERIFY2(m.icon != UserPrompts::Icon::Warning && m.icon != UserPrompts::Icon::Error,
+                     qPrintable(m.title + QLatin1String(": ") + m.text));
 
-    // Disconnect, then connect again with the window's program going to the
-    // device first: the upload that follows gives back exactly that program.
-    const ProgramImage edited = m_image;
+    // Disconnect, load a ready-made program from the catalogue, then connect
+    // again with the window's program going to the device first: the upload
+    // that follows gives back exactly that program.
     const int uploads = m_log->received("(01Q000");
+    const int slotInUse = m_image.programId(); // the device's current slot
     disconnectThroughTheDeviceList();
     QCOMPARE(m_log->received("(01bye"), 1);
+    applyACustomConfiguration();
+    if (QTest::currentTestFailed())
+        return;
+    ProgramImage edited = m_image;
     connectThroughTheDeviceList(true);
     if (QTest::currentTestFailed())
         return;
@@ -596,7 +685,11 @@ void TestEndToEnd::aWholeSession()
         downloads += line.startsWith(QLatin1String("<- (01P000"));
     QCOMPARE(downloads, 1);
     QCOMPARE(m_log->received("(01Q000"), uploads + 1);
-    QCOMPARE(differences(m_image, edited), QStringList());
+    // The download leaves the number of the device's current slot as it was:
+    // the upload brings back that number with the catalogue's program.
+    QCOMPARE(m_image.programId(), slotInUse);
+    edited.setProgramId(slotInUse);
+    QVERIFY2(differences(m_image, edited).isEmpty(), qPrintable(differences(m_image, edited).join(QLatin1Char('\n'))));
     QCOMPARE(m_image.toByteArray(), edited.toByteArray());
     QCOMPARE(differences(m_host->state().current, m_image), QStringList());
 
