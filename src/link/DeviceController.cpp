@@ -59,9 +59,10 @@ void DeviceController::onDataReceived()
     // Everything that has arrived, also while reads are limited (the input
     // select dialog limits them to ten characters): a meter frame left half
     // in the buffer would wait for the next arrival.
+    // An unlimited read takes everything at once.
     SerialLink &link = m_context.link;
     m_receive.feed(link.read());
-    for (int i = 1; i < MaxReadsPerArrival && link.bytesAvailable() > 0; ++i)
+    for (int i = 1; i < MaxReadsPerArrival && link.readLength() > 0 && link.bytesAvailable() > 0; ++i)
         m_receive.feed(link.read());
 }
 

@@ -3,6 +3,7 @@
 #include "SerialLink.h"
 
 #include <QSerialPort>
+#include <QTimer>
 
 // SerialLink on a real serial device or pseudo-terminal through QSerialPort.
 //
@@ -14,6 +15,11 @@
 // so, arriving data is not announced through dataReceived(); outside them the
 // event loop announces it, and what such a call left unread is announced once
 // the event loop runs again.
+//
+// Outside those calls arrivals are gathered: at 19200 baud a reply trickles
+// in a character or two at a time, and waking for each costs more than the
+// reply is worth. The first arrival pauses the port's read notification for
+// GatherMs; then everything that came meanwhile is announced at once.
 //
 // A device that vanishes (USB adapter pulled, terminal hung up) makes the
 // port report read, write or resource errors, repeatedly from the event loop.
@@ -29,6 +35,9 @@ public:
     static constexpr qint64 ReadBufferLimit = 64 * 1024;
     // How long a write may wait for the system to take the frame.
     static constexpr int WriteTimeoutMs = 2000;
+    // How long arrivals outside read() and write() are gathered before they
+    // are announced (about 40 characters at 19200 baud).
+    static constexpr int GatherMs = 20;
 
     explicit SerialPortLink(QObject *parent = nullptr);
     ~SerialPortLink() override;
@@ -51,10 +60,13 @@ private:
     void pullReceived();
     void announceLeftovers();
     void onReadyRead();
+    void endGathering();
+    void setReadNotification(bool enabled);
     void onError(QSerialPort::SerialPortError error);
     void finishLoss();
 
     QSerialPort m_port;
+    QTimer m_gather;
     QString m_path;
     QString m_error;
     QString m_lossReason;
