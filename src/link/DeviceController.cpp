@@ -48,6 +48,10 @@ CommandExchange::Outcome DeviceController::sendCommand(const QByteArray &body)
 
 void DeviceController::meterTick()
 {
+    // What has come since the last announcement first: the port may gather
+    // arrivals for a while, and the frame belongs to this tick.
+    if (m_context.link.isOpen())
+        onDataReceived();
     if (const std::optional<MeterReading> reading = m_poller.tick()) {
         m_lamps.update(*reading, m_image);
         m_context.observer.meterUpdate(*reading, m_lamps);

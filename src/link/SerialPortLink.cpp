@@ -36,7 +36,7 @@ SerialPortLink::SerialPortLink(QObject *parent)
     connect(&m_port, &QSerialPort::readyRead, this, &SerialPortLink::onReadyRead);
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialPortLink::onError);
     m_gather.setSingleShot(true);
-    m_gather.setInterval(GatherMs);
+    m_gather.setInterval(0);
     connect(&m_gather, &QTimer::timeout, this, &SerialPortLink::endGathering);
 }
 
@@ -45,6 +45,11 @@ SerialPortLink::~SerialPortLink()
     m_port.disconnect(this);
     if (m_port.isOpen())
         m_port.close();
+}
+
+void SerialPortLink::setGathering(int ms)
+{
+    m_gather.setInterval(qMax(0, ms));
 }
 
 void SerialPortLink::setPortName(const QString &path)
@@ -182,6 +187,10 @@ void SerialPortLink::onReadyRead()
 {
     if (m_depth != 0 || m_gather.isActive())
         return;
+    if (m_gather.interval() == 0) {
+        Q_EMIT dataReceived();
+        return;
+    }
     // What the port has just read is in its buffer; the rest of the reply
     // waits with the system until the gathering ends.
     setReadNotification(false);

@@ -16,10 +16,11 @@
 // event loop announces it, and what such a call left unread is announced once
 // the event loop runs again.
 //
-// Outside those calls arrivals are gathered: at 19200 baud a reply trickles
-// in a character or two at a time, and waking for each costs more than the
-// reply is worth. The first arrival pauses the port's read notification for
-// GatherMs; then everything that came meanwhile is announced at once.
+// Outside those calls arrivals can be gathered (setGathering): at 19200 baud
+// a reply trickles in a character or two at a time, and waking for each costs
+// more than the reply is worth where nobody needs it at once. The first
+// arrival then pauses the port's read notification for the gathering time,
+// and everything that came meanwhile is announced at once.
 //
 // A device that vanishes (USB adapter pulled, terminal hung up) makes the
 // port report read, write or resource errors, repeatedly from the event loop.
@@ -35,9 +36,9 @@ public:
     static constexpr qint64 ReadBufferLimit = 64 * 1024;
     // How long a write may wait for the system to take the frame.
     static constexpr int WriteTimeoutMs = 2000;
-    // How long arrivals outside read() and write() are gathered before they
-    // are announced (about 40 characters at 19200 baud).
-    static constexpr int GatherMs = 20;
+    // Gathering time of the main window's port, whose meter frames are taken
+    // on the 100 ms meter tick (about 115 characters at 19200 baud, a whole meter frame).
+    static constexpr int MeterGatherMs = 60;
 
     explicit SerialPortLink(QObject *parent = nullptr);
     ~SerialPortLink() override;
@@ -53,6 +54,11 @@ public:
     QByteArray read() override;
     int bytesAvailable() override;
     QString errorText() const override;
+
+    // How long arrivals outside read() and write() are gathered before they
+    // are announced; 0 (the default) announces each arrival at once.
+    void setGathering(int ms);
+    int gathering() const { return m_gather.interval(); }
 
 private:
     class CallScope;

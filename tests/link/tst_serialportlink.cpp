@@ -112,6 +112,7 @@ private Q_SLOTS:
     {
         TestPty pty;
         SerialPortLink link;
+        link.setGathering(SerialPortLink::MeterGatherMs);
         link.setPortName(pty.slavePath());
         QVERIFY(link.open());
         QByteArray received;
@@ -129,12 +130,12 @@ private Q_SLOTS:
             if (i == 0)
                 QCoreApplication::processEvents(); // the first arrival starts the gathering
         }
-        const bool withinGathering = clock.elapsed() < SerialPortLink::GatherMs;
+        const bool withinGathering = clock.elapsed() < SerialPortLink::MeterGatherMs;
         QCOMPARE(announcements, 0);
         QTRY_COMPARE(received, reply);
         if (withinGathering) // a busy machine may have split it
             QCOMPARE(announcements, 1);
-        QTest::qWait(3 * SerialPortLink::GatherMs);
+        QTest::qWait(3 * SerialPortLink::MeterGatherMs);
         QVERIFY(announcements <= 2);
 
         // The next arrival is announced again.
@@ -148,6 +149,7 @@ private Q_SLOTS:
         SerialPortLink link;
         link.setPortName(pty.slavePath());
         QVERIFY(link.open());
+        link.setGathering(SerialPortLink::MeterGatherMs);
         QSignalSpy lost(&link, &SerialLink::deviceLost);
         connect(&link, &SerialLink::dataReceived, &link, [&] { link.read(); });
         pty.write("(07M0");
@@ -156,7 +158,7 @@ private Q_SLOTS:
         pty.hangUp();
         QTRY_COMPARE(lost.count(), 1);
         QVERIFY(!link.isOpen());
-        QTest::qWait(3 * SerialPortLink::GatherMs);
+        QTest::qWait(3 * SerialPortLink::MeterGatherMs);
         QCOMPARE(lost.count(), 1);
     }
 

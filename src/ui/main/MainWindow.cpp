@@ -122,8 +122,11 @@ MainWindow::MainWindow(ProgramImage &image, Parts parts, QWidget *parent)
     , m_cursor(this)
     , m_ports(parts.ports)
 {
-    if (!parts.link)
-        m_ownLink = std::make_unique<SerialPortLink>();
+    if (!parts.link) {
+        auto link = std::make_unique<SerialPortLink>();
+        link->setGathering(SerialPortLink::MeterGatherMs);
+        m_ownLink = std::move(link);
+    }
     if (!parts.waiter)
         m_ownWaiter = std::make_unique<BlockingWaiter>();
     if (!parts.prompts)
