@@ -1,7 +1,8 @@
 // Start-up of the program as an operator sees it: from launch until the main
 // window is on the screen, then the process ends. The backdrop is hidden by
-// the setting (in a settings folder of its own). Prints the milliseconds to
-// the shown window and the resident memory at that moment.
+// the setting (in a settings folder of its own, written before the program
+// starts). Prints the milliseconds to the shown window and the resident
+// memory at that moment.
 //
 //     corvane-bench-startup            the program
 //     corvane-bench-startup --minimal  a minimal Qt Widgets program with one dialog
@@ -9,13 +10,17 @@
 // Time whole processes against each other with the system's own tools, e.g.
 //     /usr/bin/time -v build/bench/corvane-bench-startup
 
+#include "link/PortMap.h"
 #include "ui/main/Application.h"
 #include "ui/main/BackdropSetting.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -54,6 +59,19 @@ void closeWhenShown()
     });
 }
 
+// The backdrop hidden by the setting, written as a plain file: saving it
+// through the settings class would take its lock file and flush that to the
+// disk, which can take longer than the program's own start-up steps and is
+// no part of them.
+void hideBackdropBySetting()
+{
+    const QString path = PortMap::userSettings()->fileName();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write("[backdrop]\nhidden=1\n");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -72,6 +90,10 @@ int main(int argc, char **argv)
         dialog.exec();
         return 0;
     }
-    BackdropSetting::setHidden(true);
+    hideBackdropBySetting();
+    if (!BackdropSetting::hidden()) {
+        std::fprintf(stderr, "the backdrop setting did not take\n");
+        return 1;
+    }
     return Application::run(app);
 }

@@ -48,6 +48,10 @@ CommandExchange::Outcome DeviceController::sendCommand(const QByteArray &body)
 
 void DeviceController::meterTick()
 {
+    // What has come since the last announcement first: the port may gather
+    // arrivals for a while, and the frame belongs to this tick.
+    if (m_context.link.isOpen())
+        onDataReceived();
     if (const std::optional<MeterReading> reading = m_poller.tick()) {
         m_lamps.update(*reading, m_image);
         m_context.observer.meterUpdate(*reading, m_lamps);
@@ -59,9 +63,10 @@ void DeviceController::onDataReceived()
     // Everything that has arrived, also while reads are limited (the input
     // select dialog limits them to ten characters): a meter frame left half
     // in the buffer would wait for the next arrival.
+    // An unlimited read takes everything at once.
     SerialLink &link = m_context.link;
     m_receive.feed(link.read());
-    for (int i = 1; i < MaxReadsPerArrival && link.bytesAvailable() > 0; ++i)
+    for (int i = 1; i < MaxReadsPerArrival && link.readLength() > 0 && link.bytesAvailable() > 0; ++i)
         m_receive.feed(link.read());
 }
 

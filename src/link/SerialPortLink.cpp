@@ -1,6 +1,7 @@
 #include "SerialPortLink.h"
 
 #include <QElapsedTimer>
+#include <QSocketNotifier>
 
 // Marks the time in which read() or write() drive the port; a loss seen
 // meanwhile is handled when the outermost call ends, outside QSerialPort's
@@ -34,6 +35,9 @@ SerialPortLink::SerialPortLink(QObject *parent)
 {
     connect(&m_port, &QSerialPort::readyRead, this, &SerialPortLink::onReadyRead);
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialPortLink::onError);
+    m_gather.setSingleShot(true);
+    m_gather.setInterval(0);
+    connect(&m_gather, &QTimer::timeout, this, &SerialPortLink::endGathering);
 }
 
 SerialPortLink::~SerialPortLink()
@@ -41,6 +45,11 @@ SerialPortLink::~SerialPortLink()
     m_port.disconnect(this);
     if (m_port.isOpen())
         m_port.close();
+}
+
+void SerialPortLink::setGathering(int ms)
+{
+    m_gather.setInterval(qMax(0, ms));
 }
 
 void SerialPortLink::setPortName(const QString &path)
@@ -82,6 +91,7 @@ bool SerialPortLink::open()
 
 void SerialPortLink::close()
 {
+    m_gather.stop();
     if (m_port.isOpen())
         m_port.close();
 }
@@ -175,8 +185,34 @@ void SerialPortLink::announceLeftovers()
 
 void SerialPortLink::onReadyRead()
 {
-    if (m_depth == 0)
+    if (m_depth != 0 || m_gather.isActive())
+        return;
+    if (m_gather.interval() == 0) {
         Q_EMIT dataReceived();
+        return;
+    }
+    // What the port has just read is in its buffer; the rest of the reply
+    // waits with the system until the gathering ends.
+    setReadNotification(false);
+    m_gather.start();
+}
+
+void SerialPortLink::endGathering()
+{
+    setReadNotification(true);
+    if (m_depth == 0 && m_port.isOpen() && !m_lost)
+        Q_EMIT dataReceived(); // its reader takes what the system holds, too
+}
+
+// QSerialPort reads from the event loop through a read notifier of its own,
+// a child of the port; it enables it again whenever it is read from. Without
+// such a child nothing is paused and gathering only delays the announcement.
+void SerialPortLink::setReadNotification(bool enabled)
+{
+    const QList<QSocketNotifier *> notifiers = m_port.findChildren<QSocketNotifier *>(Qt::FindDirectChildrenOnly);
+    for (QSocketNotifier *notifier : notifiers)
+        if (notifier->type() == QSocketNotifier::Read)
+            notifier->setEnabled(enabled);
 }
 
 void SerialPortLink::onError(QSerialPort::SerialPortError error)

@@ -3,6 +3,7 @@
 #include "SerialLink.h"
 
 #include <QSerialPort>
+#include <QTimer>
 
 // SerialLink on a real serial device or pseudo-terminal through QSerialPort.
 //
@@ -14,6 +15,12 @@
 // so, arriving data is not announced through dataReceived(); outside them the
 // event loop announces it, and what such a call left unread is announced once
 // the event loop runs again.
+//
+// Outside those calls arrivals can be gathered (setGathering): at 19200 baud
+// a reply trickles in a character or two at a time, and waking for each costs
+// more than the reply is worth where nobody needs it at once. The first
+// arrival then pauses the port's read notification for the gathering time,
+// and everything that came meanwhile is announced at once.
 //
 // A device that vanishes (USB adapter pulled, terminal hung up) makes the
 // port report read, write or resource errors, repeatedly from the event loop.
@@ -29,6 +36,9 @@ public:
     static constexpr qint64 ReadBufferLimit = 64 * 1024;
     // How long a write may wait for the system to take the frame.
     static constexpr int WriteTimeoutMs = 2000;
+    // Gathering time of the main window's port, whose meter frames are taken
+    // on the 100 ms meter tick (about 115 characters at 19200 baud, a whole meter frame).
+    static constexpr int MeterGatherMs = 60;
 
     explicit SerialPortLink(QObject *parent = nullptr);
     ~SerialPortLink() override;
@@ -45,16 +55,24 @@ public:
     int bytesAvailable() override;
     QString errorText() const override;
 
+    // How long arrivals outside read() and write() are gathered before they
+    // are announced; 0 (the default) announces each arrival at once.
+    void setGathering(int ms);
+    int gathering() const { return m_gather.interval(); }
+
 private:
     class CallScope;
 
     void pullReceived();
     void announceLeftovers();
     void onReadyRead();
+    void endGathering();
+    void setReadNotification(bool enabled);
     void onError(QSerialPort::SerialPortError error);
     void finishLoss();
 
     QSerialPort m_port;
+    QTimer m_gather;
     QString m_path;
     QString m_error;
     QString m_lossReason;

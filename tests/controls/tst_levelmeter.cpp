@@ -1,6 +1,7 @@
 #include "ui/controls/LevelMeter.h"
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QTest>
 
 namespace {
@@ -15,6 +16,45 @@ void setUpAsMainWindow(LevelMeter &meter, int bars)
     meter.setHoldCount(20);
     meter.setBarsAndLeds(bars, 41);
     meter.setThresholds(70, 85, 90);
+}
+
+// Lit LEDs of a bar in a picture of the meter (bar width 14 and LED height 3
+// at 28 x 123), counted from the bottom.
+int litInPicture(const QImage &image, const LevelMeter &meter, int bar)
+{
+    int lit = 0;
+    for (int i = 0; i < 41; ++i) {
+        const QColor c(image.pixel(bar * 14 + 7, 123 - i * 3 - 1));
+        if (c == meter.lowColour() || c == meter.midColour() || c == meter.highColour())
+            ++lit;
+    }
+    return lit;
+}
+
+// Counts the paint events of a widget and keeps the region painted.
+class PaintCount : public QObject
+{
+public:
+    explicit PaintCount(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            region += static_cast<QPaintEvent *>(event)->region();
+        }
+        return false;
+    }
+};
+
+// Delivers every paint asked for so far.
+void paintPending()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
 }
 
 void tickUntilRest(LevelMeter &meter)
@@ -48,6 +88,10 @@ private slots:
     void nonPositiveMaxThresholdIsIgnored();
     void timerRestartsOnlyAfterItWasStarted();
     void timerStopsItselfAtRest();
+    void theTickShowsWhatItFound();
+    void withoutFalloffValuesShowAtOnce();
+    void onlyBarsThatMoveAreRepainted();
+    void picturesAtRestAreLeftAlone();
 };
 
 void TestLevelMeter::defaults()
@@ -341,6 +385,116 @@ void TestLevelMeter::timerStopsItselfAtRest()
     QTRY_VERIFY_WITH_TIMEOUT(!meter.isFalloffRunning(), 5000);
     QCOMPARE(meter.bar(0).value, 0);
     QCOMPARE(meter.bar(0).peak, 0);
+}
+
+void TestLevelMeter::theTickShowsWhatItFound()
+{
+    LevelMeter meter;
+    setUpAsMainWindow(meter, 2);
+    meter.resize(28, 123);
+    meter.startFalloff(55);
+    tickUntilRest(meter);
+    QCOMPARE(litInPicture(meter.grab().toImage(), meter, 0), 0);
+
+    // New values wait for the tick: the picture still shows the bars at rest.
+    meter.setValues({60, 30}, 0, 2);
+    QVERIFY(meter.isFalloffRunning());
+    QCOMPARE(meter.shownBar(0).value, 0);
+    QCOMPARE(litInPicture(meter.grab().toImage(), meter, 0), 0);
+
+    // The tick shows them, then lets them fall.
+    QVERIFY(meter.falloffTick());
+    QCOMPARE(meter.shownBar(0).value, 60);
+    QCOMPARE(meter.shownBar(1).value, 30);
+    QCOMPARE(meter.bar(0).value, 58);
+    const QImage picture = meter.grab().toImage();
+    QCOMPARE(litInPicture(picture, meter, 0), 27); // 41 * 60 / 90
+    QCOMPARE(litInPicture(picture, meter, 1), 13);
+    // What the picture shows is the meter drawn at those values.
+    meter.setValues({60, 30}, 0, 2);
+    QCOMPARE(picture, meter.render(QSize(28, 123)));
+}
+
+void TestLevelMeter::withoutFalloffValuesShowAtOnce()
+{
+    LevelMeter meter;
+    setUpAsMainWindow(meter, 2);
+    meter.resize(28, 123);
+    tickUntilRest(meter);
+    meter.setValues({90, 45}, 0, 2);
+    QVERIFY(!meter.isFalloffRunning());
+    QCOMPARE(meter.shownBar(0).value, 90);
+    const QImage picture = meter.grab().toImage();
+    QCOMPARE(litInPicture(picture, meter, 0), 41);
+    QCOMPARE(litInPicture(picture, meter, 1), 20);
+}
+
+void TestLevelMeter::onlyBarsThatMoveAreRepainted()
+{
+    QWidget window;
+    window.resize(100, 200);
+    auto *meter = new LevelMeter(&window);
+    setUpAsMainWindow(*meter, 6);
+    meter->setGeometry(10, 10, 60, 123); // bars of 10 pixels
+    tickUntilRest(*meter);
+    meter->setValues({40, 40, 40, 40, 41, 40}, 0, 6);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    paintPending();
+
+    PaintCount count(meter);
+    // Bar C one LED up, bar E a little down but within its LED and below
+    // its peak: only C repaints.
+    meter->setValues({40, 40, 43, 40, 40, 40}, 0, 6);
+    paintPending();
+    QCOMPARE(count.paints, 1);
+    QCOMPARE(count.region, QRegion(20, 0, 10, 123));
+
+    // The same values again: nothing to repaint.
+    count.paints = 0;
+    count.region = QRegion();
+    meter->setValues({40, 40, 43, 40, 40, 40}, 0, 6);
+    paintPending();
+    QCOMPARE(count.paints, 0);
+
+    // A peak line that moves repaints its bar as well.
+    meter->setValues({40, 70, 43, 40, 40, 40}, 0, 6);
+    paintPending();
+    QCOMPARE(count.region, QRegion(10, 0, 10, 123));
+    QCOMPARE(meter->grab().toImage(), meter->render());
+}
+
+void TestLevelMeter::picturesAtRestAreLeftAlone()
+{
+    // The falloff ticks of a meter whose bars have come to rest repaint
+    // nothing, and the timer stops; new values start it and the next tick
+    // repaints.
+    QWidget window;
+    window.resize(100, 200);
+    auto *meter = new LevelMeter(&window);
+    setUpAsMainWindow(*meter, 2);
+    meter->setGeometry(10, 10, 28, 123);
+    meter->startFalloff(55);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    meter->stopFalloff();
+    tickUntilRest(*meter);
+    paintPending();
+
+    PaintCount count(meter);
+    QVERIFY(!meter->falloffTick());
+    QVERIFY(!meter->isFalloffRunning());
+    paintPending();
+    QCOMPARE(count.paints, 0);
+
+    meter->setValues({50, 15}, 0, 2);
+    QVERIFY(meter->isFalloffRunning());
+    paintPending();
+    QCOMPARE(count.paints, 0); // the tick shows them
+    meter->stopFalloff();
+    QVERIFY(meter->falloffTick());
+    paintPending();
+    QCOMPARE(count.paints, 1);
 }
 
 QTEST_MAIN(TestLevelMeter)

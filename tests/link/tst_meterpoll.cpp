@@ -246,6 +246,32 @@ private Q_SLOTS:
         QCOMPARE(link.writes().count("(07ME"), 2);
     }
 
+    // The port may still be gathering when the tick comes: the tick takes
+    // what is readable before it looks for a frame.
+    void tickTakesAFrameNotYetAnnounced()
+    {
+        FakeWaiter waiter;
+        FakeSerialLink link(&waiter);
+        FakeDevice device(link, "07");
+        device.meterFrame = frame({80, 50, 50, 50, 95, 50, 50, 50}, {0, 0, 0, 0, 0, 0});
+        RecordingObserver observer;
+        DeviceSession session;
+        session.portIndex = 0;
+        ProgramImage image;
+        DeviceController controller(link, waiter, session, image, observer);
+        ConnectRequest request;
+        request.deviceNumber = 7;
+        request.portPath = QStringLiteral("/dev/fake");
+        QCOMPARE(controller.connectDevice(request).outcome, ConnectSequence::Outcome::Connected);
+
+        waiter.wait(20); // readable, never announced
+        QVERIFY(!controller.receivePath().meterFrameReady());
+        controller.meterTick();
+        QCOMPARE(observer.readings.size(), 1);
+        QCOMPARE(observer.readings[0].inputLevels[0], 80);
+        QCOMPARE(link.writes().count("(07ME"), 2);
+    }
+
     void lostDeviceEndsTheSessionOnce()
     {
         FakeWaiter waiter;

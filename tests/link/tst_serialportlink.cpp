@@ -8,6 +8,7 @@
 #include "link/SerialPortLink.h"
 #include "link/Waiter.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -103,6 +104,62 @@ private Q_SLOTS:
         pty.write("(07M");
         QTRY_VERIFY(announced.count() > 0);
         QCOMPARE(link.read(), QByteArray("(07M"));
+    }
+
+    // A reply that trickles in, a character or two at a time as at 19200
+    // baud, is announced once, whole, after the gathering time.
+    void trickledReplyIsAnnouncedOnce()
+    {
+        TestPty pty;
+        SerialPortLink link;
+        link.setGathering(SerialPortLink::MeterGatherMs);
+        link.setPortName(pty.slavePath());
+        QVERIFY(link.open());
+        QByteArray received;
+        int announcements = 0;
+        connect(&link, &SerialLink::dataReceived, &link, [&] {
+            ++announcements;
+            received += link.read();
+        });
+        const QByteArray reply = "(07M050060070080090100";
+        QElapsedTimer clock;
+        clock.start();
+        for (qsizetype i = 0; i < reply.size(); i += 2) {
+            pty.write(reply.mid(i, 2));
+            BlockingWaiter().wait(1);
+            if (i == 0)
+                QCoreApplication::processEvents(); // the first arrival starts the gathering
+        }
+        const bool withinGathering = clock.elapsed() < SerialPortLink::MeterGatherMs;
+        QCOMPARE(announcements, 0);
+        QTRY_COMPARE(received, reply);
+        if (withinGathering) // a busy machine may have split it
+            QCOMPARE(announcements, 1);
+        QTest::qWait(3 * SerialPortLink::MeterGatherMs);
+        QVERIFY(announcements <= 2);
+
+        // The next arrival is announced again.
+        pty.write("(07hello");
+        QTRY_COMPARE(received, reply + "(07hello");
+    }
+
+    void hangUpWhileGatheringIsReportedOnce()
+    {
+        TestPty pty;
+        SerialPortLink link;
+        link.setPortName(pty.slavePath());
+        QVERIFY(link.open());
+        link.setGathering(SerialPortLink::MeterGatherMs);
+        QSignalSpy lost(&link, &SerialLink::deviceLost);
+        connect(&link, &SerialLink::dataReceived, &link, [&] { link.read(); });
+        pty.write("(07M0");
+        BlockingWaiter().wait(5);
+        QCoreApplication::processEvents(); // gathering
+        pty.hangUp();
+        QTRY_COMPARE(lost.count(), 1);
+        QVERIFY(!link.isOpen());
+        QTest::qWait(3 * SerialPortLink::MeterGatherMs);
+        QCOMPARE(lost.count(), 1);
     }
 
     void hangUpIsReportedOnce()

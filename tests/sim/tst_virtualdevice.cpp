@@ -93,6 +93,7 @@ private slots:
     void randomBytesNeverCrash_data();
     void randomBytesNeverCrash();
     void endlessStreamsStayBounded();
+    void refusedInputIsCounted();
 };
 
 void TestVirtualDevice::wordsAreEchoed_data()
@@ -689,6 +690,28 @@ void TestVirtualDevice::endlessStreamsStayBounded()
     const QByteArray opens(100000, '(');
     QCOMPARE(line.send(opens + "01bye"), QByteArray("(01bye"));
     QVERIFY(line.device.takeLog().size() <= VirtualDevice::MaxLogEntries);
+}
+
+void TestVirtualDevice::refusedInputIsCounted()
+{
+    Line line;
+    line.send("(01hello");
+    line.send("(01$0491182");
+    line.send("(01ME");
+    line.idleFor(1000);
+    QCOMPARE(line.device.refusedCount(), qint64(0));
+
+    line.send("(01$0491206"); // a value out of range
+    line.send("xyz");         // bytes outside a frame
+    line.send("(01hel");      // cut short ...
+    line.idleFor(1000);       // ... and dropped
+    line.send("(01hellO");    // no command
+    line.idleFor(1000);
+    QCOMPARE(line.device.refusedCount(), qint64(4));
+    // Reading the log does not forget them, and good frames add nothing.
+    QCOMPARE(line.complaints().size(), 4);
+    line.send("(01bye");
+    QCOMPARE(line.device.refusedCount(), qint64(4));
 }
 
 QTEST_GUILESS_MAIN(TestVirtualDevice)

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -84,6 +85,9 @@ private slots:
     void refusedLengthsLeaveTheImage_data();
     void refusedLengthsLeaveTheImage();
     void outOfRangeFileSoundsBothSignals();
+    void panelsAreMadeWhenFirstShown();
+    void wholeProgramRefreshFollowsThePickedOutput();
+    void metersRestAndWakeWithFrames();
 
 private:
     void connectDevice(int deviceNumber = 1);
@@ -685,6 +689,115 @@ void TestMainWindow::chnSourceChangesRoutingAndDevice()
     // Now from IN-2 at (200, 141) as well.
     QVERIFY(redNear(231, 36));
     QVERIFY(redNear(231, 81));
+}
+
+// Only the panel of the page at start is made with the window; the others
+// when their page is first shown. A program loaded meanwhile does not make
+// them, and each shows that program when it comes.
+void TestMainWindow::panelsAreMadeWhenFirstShown()
+{
+    QVERIFY(m_window->builtPanel(Kind::Crossover));
+    for (Kind k : {Kind::InputPeq, Kind::Gain, Kind::OutputPeq, Kind::MasterDelay, Kind::OutputDelay, Kind::Limiter})
+        QVERIFY(!m_window->builtPanel(k));
+
+    ProgramImage file;
+    file.setLimiterIndex(3, 12);
+    file.setHpType(0, 2);
+    file.setOutGain(1, 150);
+    const QString path = m_files.filePath(QStringLiteral("lazy.kvr"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(file.toByteArray());
+    f.close();
+    m_prompts->openPath = path;
+    qobject_cast<QPushButton *>(m_window->button(1002))->click();
+    QTRY_COMPARE(m_window->commandStatusText(), QStringLiteral("Program loaded from file...!"));
+    QCOMPARE(m_image.limiterIndex(3), 12);
+    for (Kind k : {Kind::InputPeq, Kind::Gain, Kind::OutputPeq, Kind::MasterDelay, Kind::OutputDelay, Kind::Limiter})
+        QVERIFY(!m_window->builtPanel(k));
+    // The panel that was there shows the file.
+    auto *hpType = m_window->builtPanel(Kind::Crossover)->findChild<QComboBox *>(QStringLiteral("combo1228"));
+    QVERIFY(hpType);
+    QCOMPARE(hpType->currentIndex(), 2);
+
+    clickPicture(m_window, 1028); // Output-D limiter
+    EditorPanel *limiter = m_window->builtPanel(Kind::Limiter);
+    QVERIFY(limiter && limiter->isVisible());
+    QCOMPARE(limiter->titles(), QStringList{QStringLiteral("Output-D Limiter")});
+    auto *list = limiter->findChild<OwnerDrawListBox *>(QStringLiteral("list1250"));
+    QVERIFY(list);
+    QCOMPARE(list->currentRow(), 12);
+    QVERIFY(!m_window->builtPanel(Kind::Gain));
+
+    // Asked for by name, a panel is made at once and shows the program too.
+    clickPicture(m_window, 1041); // Output-B gain
+    EditorPanel *gain = m_window->panel(Kind::Gain);
+    QVERIFY(gain->isVisible());
+    auto *level = gain->findChild<QSlider *>(QStringLiteral("slider1099"));
+    QVERIFY(level);
+    QCOMPARE(level->isVisible(), true);
+    QVERIFY(m_window->builtPanel(Kind::Gain));
+}
+
+// A whole program replaced while only some panels exist: the crossover page
+// follows the picked output into the groups of the new program.
+void TestMainWindow::wholeProgramRefreshFollowsThePickedOutput()
+{
+    m_image.setLinkMask(0, 0x28); // A and C linked, A leads
+    m_image.setLinkMask(2, 0x28);
+    clickPicture(m_window, 1015); // Output-C crossover
+    QCOMPARE(m_window->selection().pickedOutput, 2);
+    QCOMPARE(m_window->selection().selectedOutput, 0);
+
+    ProgramImage file; // no links; C high-pass Bessel
+    file.setHpType(2, 1);
+    const QString path = m_files.filePath(QStringLiteral("unlinked.kvr"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(file.toByteArray());
+    f.close();
+    m_prompts->openPath = path;
+    qobject_cast<QPushButton *>(m_window->button(1002))->click();
+    QTRY_COMPARE(m_window->commandStatusText(), QStringLiteral("Program loaded from file...!"));
+
+    QCOMPARE(m_window->selection().selectedOutput, 2);
+    QVERIFY(m_window->linkStatus().isRed(2));
+    QVERIFY(!m_window->linkStatus().isRed(0));
+    auto *hpType = m_window->builtPanel(Kind::Crossover)->findChild<QComboBox *>(QStringLiteral("combo1228"));
+    QCOMPARE(hpType->currentIndex(), 1);
+}
+
+// Without frames the meters come to rest and their falloff timers stop;
+// a frame starts both again, and their next tick shows it.
+void TestMainWindow::metersRestAndWakeWithFrames()
+{
+    MeterDisplay &meters = m_window->meters();
+    LevelMeter *input = meters.inputMeter();
+    LevelMeter *output = meters.outputMeter();
+    for (LevelMeter *m : {input, output}) {
+        QVERIFY(m->isFalloffRunning());
+        for (int i = 0; i < 1000 && m->falloffTick(); ++i) {
+        }
+        QVERIFY(!m->isFalloffRunning());
+        QCOMPARE(m->shownBar(0).value, 0);
+        QCOMPARE(m->shownBar(0).peak, 0);
+    }
+
+    connectDevice(1);
+    m_window->meterTimer().stop(); // the test drives the ticks
+    QVERIFY(!input->isFalloffRunning());
+    QVERIFY(!output->isFalloffRunning());
+    m_link->arrive(FakeDevice::meterFrameText("01", {60, 40, 50, 50, 50, 50, 50, 70}, {0, 0, 0, 0, 0, 0}));
+    m_window->device().meterTick();
+    QVERIFY(input->isFalloffRunning());
+    QVERIFY(output->isFalloffRunning());
+    QCOMPARE(input->bar(0).value, 60);
+    QCOMPARE(input->shownBar(0).value, 0); // the tick shows it
+    input->falloffTick();
+    output->falloffTick();
+    QCOMPARE(input->shownBar(0).value, 60);
+    QCOMPARE(output->shownBar(5).value, 70);
+    QCOMPARE(input->bar(0).value, 58);
 }
 
 QTEST_MAIN(TestMainWindow)

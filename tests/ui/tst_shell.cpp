@@ -17,6 +17,7 @@
 
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QEnterEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -222,6 +223,21 @@ QList<Tone> tonesIn(const QByteArray &pcm, int gap)
 QImage cursorImage(const QCursor &cursor)
 {
     return cursor.pixmap().toImage();
+}
+
+// The pointer comes over a window, or goes away from it, as the window
+// system reports it.
+void pointerEnters(QWidget &window)
+{
+    const QPointF at = QRectF(window.rect()).center();
+    QEnterEvent enter(at, at, window.mapToGlobal(at));
+    QApplication::sendEvent(&window, &enter);
+}
+
+void pointerLeaves(QWidget &window)
+{
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&window, &leave);
 }
 
 // Notes each pointer change on a window: the animation's frame then, when
@@ -698,6 +714,8 @@ void TestShell::animatedCursorStepsAndStops()
     QCOMPARE(cursor.frame(), 0);
     QVERIFY(window.testAttribute(Qt::WA_SetCursor));
     QCOMPARE(cursorImage(window.cursor()), cursorImage(cursor.frames()[0]));
+    pointerEnters(window);
+    QVERIFY(cursor.isStepping());
 
     // One whole round: every frame shows on the window in turn.
     CursorWatch watch(window, cursor);
@@ -735,9 +753,26 @@ void TestShell::mainWindowRunsTheAnimatedCursor()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     AnimatedCursor &cursor = window->cursorAnimation();
     QVERIFY(cursor.isRunning());
+    pointerEnters(*window);
+    QVERIFY(cursor.isStepping());
     const int first = cursor.frame();
     QTRY_VERIFY(cursor.frame() != first);
     QCOMPARE(cursorImage(window->cursor()), cursorImage(cursor.frames()[cursor.frame()]));
+
+    // The pointer goes elsewhere: the frames rest where they are, the window
+    // keeps the animated pointer, and they step on when it comes back.
+    pointerLeaves(*window);
+    QVERIFY(!cursor.isStepping());
+    QVERIFY(cursor.isRunning());
+    const int rested = cursor.frame();
+    QTest::qWait(2 * AnimatedCursor::FrameMs + 50);
+    QCOMPARE(cursor.frame(), rested);
+    QCOMPARE(cursorImage(window->cursor()), cursorImage(cursor.frames()[rested]));
+    pointerEnters(*window);
+    QTRY_VERIFY(cursor.frame() != rested);
+    // Hidden, nothing steps either.
+    window->hide();
+    QVERIFY(!cursor.isStepping());
     // Buttons keep their hand.
     QCOMPARE(window->button(1003)->cursor().shape(), Qt::PointingHandCursor);
 }

@@ -108,6 +108,8 @@ QList<LogEntry> VirtualDevice::takeLog()
 
 void VirtualDevice::log(LogEntry::Kind kind, const QString &text, const QByteArray &frame)
 {
+    if (kind == LogEntry::Complaint)
+        ++m_refused;
     if (m_log.size() >= MaxLogEntries)
         m_log.removeFirst();
     m_log.append(LogEntry{kind, frame, text});

@@ -77,6 +77,10 @@ public:
 
     // The log since the last call (at most MaxLogEntries, oldest dropped).
     QList<LogEntry> takeLog();
+    // Everything the device refused or could not use since it was made: the
+    // complaints of its log (bytes outside a frame, unknown or incomplete
+    // frames, commands it did not take), however many the log has dropped.
+    qint64 refusedCount() const { return m_refused; }
 
     // Bytes as text, with \xNN for bytes outside printable ASCII; at most
     // `limit` bytes shown ("..." after them) when limit >= 0.
@@ -102,5 +106,6 @@ private:
     bool m_changed = false;
     qint64 m_framesSeen = 0;     // complete frames, for the drop fault
     int m_answersOnLine = 0;     // for the hang-up fault
+    qint64 m_refused = 0;        // complaints logged
     QList<LogEntry> m_log;
 };

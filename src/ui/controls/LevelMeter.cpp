@@ -1,5 +1,6 @@
 #include "ui/controls/LevelMeter.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 LevelMeter::LevelMeter(QWidget *parent)
@@ -18,25 +19,25 @@ void LevelMeter::setColours(const QColor &low, const QColor &mid, const QColor &
     m_low = low;
     m_mid = mid;
     m_high = high;
-    update();
+    invalidatePicture();
 }
 
 void LevelMeter::setBackground(const QColor &colour)
 {
     m_background = colour;
-    update();
+    invalidatePicture();
 }
 
 void LevelMeter::setGrid(bool on)
 {
     m_grid = on;
-    update();
+    invalidatePicture();
 }
 
 void LevelMeter::setPeakLine(bool on)
 {
     m_peakLine = on;
-    update();
+    invalidatePicture();
 }
 
 void LevelMeter::setHoldCount(int ticks)
@@ -50,7 +51,8 @@ void LevelMeter::setBarsAndLeds(int bars, int leds)
         return;
     m_leds = leds;
     m_bars.fill(Bar {m_maxThreshold, m_maxThreshold, m_holdCount}, bars);
-    update();
+    m_shown = m_bars;
+    invalidatePicture();
 }
 
 void LevelMeter::setThresholds(int low, int mid, int max)
@@ -61,7 +63,7 @@ void LevelMeter::setThresholds(int low, int mid, int max)
     m_lowThreshold = low;
     m_midThreshold = mid;
     m_maxThreshold = max;
-    update();
+    invalidatePicture();
 }
 
 void LevelMeter::startFalloff(int periodMs)
@@ -94,9 +96,11 @@ void LevelMeter::setValues(const QList<int> &values, int first, int count)
             bar.hold = m_holdCount;
         }
     }
+    // A running falloff shows the new values on its next tick.
     if (m_falloffStarted)
         m_timer.start(m_period);
-    update();
+    else
+        showBars(m_bars);
 }
 
 int LevelMeter::valueStep() const
@@ -115,7 +119,7 @@ int LevelMeter::peakStep() const
 
 bool LevelMeter::falloffTick()
 {
-    update();
+    showBars(m_bars);
     const int step = valueStep();
     const int fall = peakStep();
     bool changed = false;
@@ -155,53 +159,108 @@ QColor LevelMeter::darkened(const QColor &colour, int by)
     return QColor(qMax(0, colour.red() - by), qMax(0, colour.green() - by), qMax(0, colour.blue() - by));
 }
 
+LevelMeter::Geometry LevelMeter::geometryFor(QSize size) const
+{
+    Geometry g;
+    g.width = size.width();
+    g.height = size.height();
+    g.leds = effectiveLeds();
+    g.barWidth = m_bars.isEmpty() ? 0 : g.width / int(m_bars.size());
+    g.ledHeight = g.height / g.leds;
+    return g;
+}
+
+LevelMeter::Look LevelMeter::lookOf(const Bar &bar, const Geometry &g) const
+{
+    Look look;
+    look.lit = qBound(0, g.leds * bar.value / m_maxThreshold, g.leds);
+    // Lines outside the picture all look alike: none.
+    look.peakY = m_peakLine ? qBound(-1, g.height - g.leds * g.ledHeight * bar.peak / m_maxThreshold, g.height) : 0;
+    return look;
+}
+
+void LevelMeter::drawBar(QPainter &painter, int index, const Bar &bar, const Geometry &g) const
+{
+    const int n = g.leds;
+    const int h = g.height;
+    const int lowEnd = n * m_lowThreshold / m_maxThreshold;
+    const int midEnd = n * m_midThreshold / m_maxThreshold;
+    const int insetX = m_bars.size() > 1 ? 1 : 0;
+    const int insetTop = n > 1 ? 1 : 0;
+    const QColor unlit = m_grid ? darkened(m_background, 15) : m_background;
+    const QColor gridColour = darkened(m_background, 15);
+    const int left = index * g.barWidth;
+
+    painter.fillRect(QRect(left, 0, g.barWidth, h), m_background);
+    const int lit = n * bar.value / m_maxThreshold;
+    for (int i = 0; i < n; ++i) {
+        const QRect led(left, h - (i + 1) * g.ledHeight, g.barWidth, g.ledHeight);
+        if (m_grid && (i == lowEnd || i == n - 1)) {
+            // Only the ends in the gaps beside the LED stay visible.
+            painter.setPen(gridColour);
+            const int y = led.top() + g.ledHeight / 2;
+            painter.drawLine(led.left(), y, led.right(), y);
+        }
+        QColor colour = unlit;
+        if (i < lit)
+            colour = i < lowEnd ? m_low : (i < midEnd ? m_mid : m_high);
+        painter.fillRect(led.adjusted(insetX, insetTop, -insetX, 0), colour);
+    }
+    if (m_peakLine) {
+        const int y = h - n * g.ledHeight * bar.peak / m_maxThreshold;
+        painter.setPen(darkened(m_background, 60));
+        painter.drawLine(left + insetX, y, left + g.barWidth - 1 - insetX, y);
+    }
+}
+
+void LevelMeter::drawAll(QImage &image, const QList<Bar> &bars) const
+{
+    image.fill(m_background);
+    if (bars.isEmpty())
+        return;
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const Geometry g = geometryFor(image.size());
+    for (int b = 0; b < bars.size(); ++b)
+        drawBar(painter, b, bars.at(b), g);
+}
+
 QImage LevelMeter::render(QSize size) const
 {
     if (!size.isValid())
         size = this->size();
     QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    image.fill(m_background);
-    if (m_bars.isEmpty())
-        return image;
-
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    const int w = size.width();
-    const int h = size.height();
-    const int n = effectiveLeds();
-    const int lowEnd = n * m_lowThreshold / m_maxThreshold;
-    const int midEnd = n * m_midThreshold / m_maxThreshold;
-    const int bars = int(m_bars.size());
-    const int barWidth = w / bars;
-    const int ledHeight = h / n;
-    const int insetX = bars > 1 ? 1 : 0;
-    const int insetTop = n > 1 ? 1 : 0;
-    const QColor unlit = m_grid ? darkened(m_background, 15) : m_background;
-    const QColor gridColour = darkened(m_background, 15);
-
-    for (int b = 0; b < bars; ++b) {
-        const int left = b * barWidth;
-        const int lit = n * m_bars.at(b).value / m_maxThreshold;
-        for (int i = 0; i < n; ++i) {
-            const QRect led(left, h - (i + 1) * ledHeight, barWidth, ledHeight);
-            if (m_grid && (i == lowEnd || i == n - 1)) {
-                // Only the ends in the gaps beside the LED stay visible.
-                painter.setPen(gridColour);
-                const int y = led.top() + ledHeight / 2;
-                painter.drawLine(led.left(), y, led.right(), y);
-            }
-            QColor colour = unlit;
-            if (i < lit)
-                colour = i < lowEnd ? m_low : (i < midEnd ? m_mid : m_high);
-            painter.fillRect(led.adjusted(insetX, insetTop, -insetX, 0), colour);
-        }
-        if (m_peakLine) {
-            const int y = h - n * ledHeight * m_bars.at(b).peak / m_maxThreshold;
-            painter.setPen(darkened(m_background, 60));
-            painter.drawLine(left + insetX, y, left + barWidth - 1 - insetX, y);
-        }
-    }
+    drawAll(image, m_bars);
     return image;
+}
+
+void LevelMeter::invalidatePicture()
+{
+    m_pictureValid = false;
+    update();
+}
+
+void LevelMeter::showBars(const QList<Bar> &bars)
+{
+    m_shown = bars;
+    if (!m_pictureValid || m_looks.size() != bars.size()) {
+        invalidatePicture();
+        return;
+    }
+    const Geometry g = geometryFor(m_picture.size());
+    QPainter painter;
+    for (int b = 0; b < bars.size(); ++b) {
+        const Look look = lookOf(bars.at(b), g);
+        if (look == m_looks.at(b))
+            continue;
+        if (!painter.isActive()) {
+            painter.begin(&m_picture);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+        }
+        drawBar(painter, b, bars.at(b), g);
+        m_looks[b] = look;
+        update(QRect(b * g.barWidth, 0, g.barWidth, g.height));
+    }
 }
 
 QSize LevelMeter::sizeHint() const
@@ -209,8 +268,22 @@ QSize LevelMeter::sizeHint() const
     return QSize(qMax(1, barCount()) * 10, 133);
 }
 
-void LevelMeter::paintEvent(QPaintEvent *)
+void LevelMeter::paintEvent(QPaintEvent *event)
 {
+    if (!m_pictureValid || m_picture.size() != size().expandedTo(QSize(1, 1))) {
+        m_picture = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        drawAll(m_picture, m_shown);
+        const Geometry g = geometryFor(m_picture.size());
+        m_looks.clear();
+        for (const Bar &bar : std::as_const(m_shown))
+            m_looks << lookOf(bar, g);
+        m_pictureValid = true;
+    }
     QPainter painter(this);
-    painter.drawImage(0, 0, render(size()));
+    painter.drawImage(event->rect(), m_picture, event->rect());
+}
+
+void LevelMeter::resizeEvent(QResizeEvent *)
+{
+    m_pictureValid = false;
 }

@@ -12,6 +12,13 @@
 // speed. The falloff timer stops itself once every bar is at rest and starts
 // again on the next setValues().
 //
+// The meter is drawn into a picture of its own size and copied to the
+// screen. Once the falloff timer has been started, the tick is what shows
+// new values: setValues() only restarts the timer, and each tick first
+// brings the picture up to the values and then lets them fall. Only the bars
+// whose lit LEDs or peak line moved are drawn again and repainted; a tick
+// that moves nothing visible repaints nothing.
+//
 // The main window sets its two meters up as
 //     meter->setColours(low, mid, high); meter->setBackground(QColor(0, 64, 64));
 //     meter->setGrid(true); meter->setPeakLine(true); meter->setHoldCount(20);
@@ -84,8 +91,13 @@ public:
     // Number of lit LEDs of a bar for its current value.
     int litLeds(int index) const;
 
-    // The meter drawn at the given size (the widget's own size by default).
+    // The meter at its current values, drawn at the given size (the
+    // widget's own size by default).
     QImage render(QSize size = QSize()) const;
+    // The bar as the picture on the screen shows it (the values of the last
+    // falloff tick, or of the last setValues() while the timer was never
+    // started).
+    const Bar &shownBar(int index) const { return m_shown.at(index); }
 
     static QColor darkened(const QColor &colour, int by);
 
@@ -93,9 +105,34 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // What a bar looks like on the screen: its lit LEDs and its peak line.
+    struct Look
+    {
+        int lit = -1;
+        int peakY = 0;
+        bool operator==(const Look &) const = default;
+    };
+    struct Geometry
+    {
+        int width = 0;
+        int height = 0;
+        int leds = 1;
+        int barWidth = 0;
+        int ledHeight = 0;
+    };
+
     int effectiveLeds() const;
+    Geometry geometryFor(QSize size) const;
+    Look lookOf(const Bar &bar, const Geometry &g) const;
+    void drawBar(QPainter &painter, int index, const Bar &bar, const Geometry &g) const;
+    void drawAll(QImage &image, const QList<Bar> &bars) const;
+    // Brings the picture on the screen up to `bars`.
+    void showBars(const QList<Bar> &bars);
+    // Settings or size changed: the whole picture is drawn again.
+    void invalidatePicture();
 
     QColor m_low {0, 255, 0};
     QColor m_mid {255, 255, 0};
@@ -111,5 +148,9 @@ private:
     int m_period = 10;
     bool m_falloffStarted = false;
     QList<Bar> m_bars;
+    QList<Bar> m_shown;    // the values the picture shows
+    QList<Look> m_looks;   // and how each bar looks in it
+    QImage m_picture;
+    bool m_pictureValid = false;
     QTimer m_timer;
 };

@@ -1,5 +1,6 @@
 #include "AnimatedCursor.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -47,30 +48,84 @@ QCursor frameCursor(int frame)
 AnimatedCursor::AnimatedCursor(QWidget *window)
     : QObject(window), m_window(window)
 {
-    for (int i = 0; i < FrameCount; ++i)
-        m_frames << frameCursor(i);
     m_timer.setInterval(FrameMs);
     connect(&m_timer, &QTimer::timeout, this, &AnimatedCursor::step);
+    if (m_window)
+        m_window->installEventFilter(this);
 }
 
 void AnimatedCursor::start()
 {
     m_frame = 0;
-    if (m_window)
-        m_window->setCursor(m_frames[0]);
-    m_timer.start();
+    m_running = true;
+    if (m_window) {
+        m_window->setCursor(frameAt(0));
+        follow(m_window->isVisible() && m_window->underMouse());
+    }
 }
 
 void AnimatedCursor::stop()
 {
+    m_running = false;
     m_timer.stop();
     if (m_window)
         m_window->unsetCursor();
+}
+
+void AnimatedCursor::follow(bool pointerOver)
+{
+    if (m_running && pointerOver) {
+        if (!m_timer.isActive())
+            m_timer.start();
+    } else {
+        m_timer.stop();
+    }
+}
+
+bool AnimatedCursor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window) {
+        switch (event->type()) {
+        case QEvent::Enter:
+            follow(true);
+            break;
+        case QEvent::Leave:
+        case QEvent::Hide:
+            follow(false);
+            break;
+        case QEvent::Show:
+            follow(m_window->underMouse());
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void AnimatedCursor::step()
 {
     m_frame = (m_frame + 1) % FrameCount;
     if (m_window)
-        m_window->setCursor(m_frames[m_frame]);
+        m_window->setCursor(frameAt(m_frame));
+}
+
+const QCursor &AnimatedCursor::frameAt(int index) const
+{
+    // Drawn when first shown: a window that never has the pointer over it
+    // needs only the first.
+    if (m_frames.isEmpty())
+        m_frames.resize(FrameCount);
+    std::optional<QCursor> &frame = m_frames[index];
+    if (!frame)
+        frame = frameCursor(index);
+    return *frame;
+}
+
+QList<QCursor> AnimatedCursor::frames() const
+{
+    QList<QCursor> all;
+    for (int i = 0; i < FrameCount; ++i)
+        all << frameAt(i);
+    return all;
 }

@@ -54,6 +54,7 @@ QString pictureName(int id)
 
 ChannelMatrix::ChannelMatrix(QWidget *window, const DialogUnits &units)
     : QObject(window)
+    , m_window(window)
 {
     for (const InputColumn &c : InputColumns) {
         for (int i = 0; i < 2; ++i) {
@@ -101,11 +102,8 @@ ChannelMatrix::ChannelMatrix(QWidget *window, const DialogUnits &units)
 void ChannelMatrix::addCell(QWidget *window, const DialogUnits &units, Cell cell, int x, int width, int y)
 {
     const QRect r = units.rect(x, y, width, L::CellHeight);
-    cell.selected = new QLabel(window);
-    cell.selected->setObjectName(pictureName(cell.selectedId));
-    cell.selected->setGeometry(r);
-    cell.selected->setPixmap(Artwork::functionCell(cell.function, true, r.size()));
-    cell.normal = new HandCursorPicture(Artwork::functionCell(cell.function, false, r.size()), window);
+    cell.place = r;
+    cell.normal = new HandCursorPicture(picture(cell.function, false, r.size()), window);
     cell.normal->setObjectName(pictureName(cell.id));
     cell.normal->setGeometry(r);
     cell.normal->setFocusPolicy(Qt::ClickFocus);
@@ -118,10 +116,32 @@ HandCursorPicture *ChannelMatrix::addMuteImage(QWidget *window, const DialogUnit
                                               int width, int y)
 {
     const QRect r = units.rect(x, y, width, L::CellHeight);
-    auto *p = new HandCursorPicture(Artwork::muteCell(red, r.size()), window);
+    auto *p = new HandCursorPicture(mutePicture(red, r.size()), window);
     p->setObjectName(pictureName(id));
     p->setGeometry(r);
     return p;
+}
+
+QPixmap ChannelMatrix::picture(CellFunction function, bool selected, QSize size)
+{
+    const QString key = QStringLiteral("%1/%2/%3x%4")
+                            .arg(int(function))
+                            .arg(selected)
+                            .arg(size.width())
+                            .arg(size.height());
+    auto it = m_pictures.constFind(key);
+    if (it == m_pictures.cend())
+        it = m_pictures.insert(key, Artwork::functionCell(function, selected, size));
+    return it.value();
+}
+
+QPixmap ChannelMatrix::mutePicture(bool red, QSize size)
+{
+    const QString key = QStringLiteral("mute/%1/%2x%3").arg(red).arg(size.width()).arg(size.height());
+    auto it = m_pictures.constFind(key);
+    if (it == m_pictures.cend())
+        it = m_pictures.insert(key, Artwork::muteCell(red, size));
+    return it.value();
 }
 
 const ChannelMatrix::Cell *ChannelMatrix::cell(int id) const
@@ -140,14 +160,32 @@ const ChannelMatrix::Cell *ChannelMatrix::cellFor(Page page, int channel) const
     return nullptr;
 }
 
+QLabel *ChannelMatrix::selectedPicture(int id)
+{
+    for (Cell &c : m_cells) {
+        if (c.id != id)
+            continue;
+        if (!c.selected) {
+            c.selected = new QLabel(m_window);
+            c.selected->setObjectName(pictureName(c.selectedId));
+            c.selected->setGeometry(c.place);
+            c.selected->setPixmap(picture(c.function, true, c.place.size()));
+            // Under the grey picture, as if it had always been there.
+            c.selected->stackUnder(c.normal);
+            c.selected->show();
+        }
+        return c.selected;
+    }
+    return nullptr;
+}
+
 void ChannelMatrix::select(int id)
 {
-    const Cell *next = cell(id);
-    if (!next)
+    if (!selectedPicture(id))
         return;
     if (const Cell *previous = cell(m_selected))
         previous->normal->show();
-    next->normal->hide();
+    cell(id)->normal->hide();
     m_selected = id;
 }
 

@@ -122,8 +122,11 @@ MainWindow::MainWindow(ProgramImage &image, Parts parts, QWidget *parent)
     , m_cursor(this)
     , m_ports(parts.ports)
 {
-    if (!parts.link)
-        m_ownLink = std::make_unique<SerialPortLink>();
+    if (!parts.link) {
+        auto link = std::make_unique<SerialPortLink>();
+        link->setGathering(SerialPortLink::MeterGatherMs);
+        m_ownLink = std::move(link);
+    }
     if (!parts.waiter)
         m_ownWaiter = std::make_unique<BlockingWaiter>();
     if (!parts.prompts)
@@ -162,11 +165,11 @@ MainWindow::MainWindow(ProgramImage &image, Parts parts, QWidget *parent)
     buildButtons();
     buildPanels();
 
-    // Output-A's crossover cell is the selected cell at start.
+    // Output-A's crossover cell is the selected cell at start. Only its
+    // panel is made now; the others when first needed.
     m_matrix->select(1013);
-    for (EditorPanel *p : m_panels)
-        refreshPanel(p);
-    panel(EditorPanel::Kind::Crossover)->show();
+    ensurePanel(EditorPanel::Kind::Crossover, false)->show();
+    refreshBuiltPanels();
 
     m_refreshTimer.setSingleShot(true);
     m_refreshTimer.setInterval(DeferredRefreshMs);
@@ -409,9 +412,18 @@ void MainWindow::buildPanels()
     m_pageArea = new QWidget(this);
     m_pageArea->setObjectName(QStringLiteral("pageArea1095"));
     m_pageArea->setGeometry(m_units.rect(L::PageArea));
-    using K = EditorPanel::Kind;
-    for (K kind : {K::InputPeq, K::Gain, K::OutputPeq, K::Crossover, K::MasterDelay, K::OutputDelay, K::Limiter})
-        m_panels << createPanel(kind, *this, m_pageArea);
+}
+
+EditorPanel *MainWindow::ensurePanel(EditorPanel::Kind kind, bool refresh)
+{
+    EditorPanel *&slot = m_panels[size_t(kind)];
+    if (!slot) {
+        slot = createPanel(kind, *this, m_pageArea);
+        // A panel made after the image changed shows the image as it is.
+        if (refresh)
+            refreshPanel(slot);
+    }
+    return slot;
 }
 
 void MainWindow::toggleBackdrop()
@@ -458,10 +470,25 @@ void MainWindow::setVisible(bool visible)
 
 EditorPanel *MainWindow::panel(EditorPanel::Kind kind) const
 {
-    for (EditorPanel *p : m_panels)
-        if (p->kind() == kind)
-            return p;
-    return nullptr;
+    // Every panel is there for whoever asks; making one does not change
+    // what the window shows.
+    return const_cast<MainWindow *>(this)->ensurePanel(kind, true);
+}
+
+EditorPanel *MainWindow::builtPanel(EditorPanel::Kind kind) const
+{
+    return m_panels[size_t(kind)];
+}
+
+QList<EditorPanel *> MainWindow::builtPanels() const
+{
+    // In the order the panels have always been refreshed in.
+    using K = EditorPanel::Kind;
+    QList<EditorPanel *> out;
+    for (K kind : {K::InputPeq, K::Gain, K::OutputPeq, K::Crossover, K::MasterDelay, K::OutputDelay, K::Limiter})
+        if (EditorPanel *p = builtPanel(kind))
+            out << p;
+    return out;
 }
 
 EditorPanel *MainWindow::panelOf(Page page) const
@@ -492,7 +519,7 @@ void MainWindow::clickCell(int id)
     // The focus goes to the cell: a panel's edit that had it commits its
     // text, and no key reaches a command button. The grey picture hides
     // below, so the yellow one takes it.
-    cell->selected->setFocus(Qt::MouseFocusReason);
+    m_matrix->selectedPicture(id)->setFocus(Qt::MouseFocusReason);
     if (!cell->input) {
         m_selection.selectedOutput = cell->channel;
         m_selection.pickedOutput = cell->channel;
@@ -506,14 +533,15 @@ void MainWindow::clickCell(int id)
 
 void MainWindow::showPage(Page page, bool input, int channel)
 {
-    EditorPanel *target = panelOf(page);
+    // Refreshed below, once its titles and mode are set.
+    EditorPanel *target = ensurePanel(panelKindOf(page), false);
     if (m_selection.activePage != page) {
         if (page == Page::InputGain || page == Page::OutputGain)
             target->setInputMode(page == Page::InputGain);
         target->show();
     }
     m_selection.activePage = page;
-    for (EditorPanel *p : m_panels)
+    for (EditorPanel *p : builtPanels())
         if (p != target && p->isVisible())
             p->hide();
     if (!input)
@@ -555,7 +583,8 @@ void MainWindow::changeSource(int source)
 {
     const int k = m_selection.pickedOutput;
     m_image.setSource(k, source);
-    refreshPanel(panel(EditorPanel::Kind::OutputDelay));
+    if (EditorPanel *delay = builtPanel(EditorPanel::Kind::OutputDelay))
+        refreshPanel(delay);
     m_routing.redraw(m_image);
     m_routingView->setImage(m_routing.image());
     m_controller->sendParameter(CommandBody::outputSource(k, source));
@@ -663,9 +692,12 @@ void MainWindow::deferredRefresh()
     m_routing.redraw(m_image);
     m_routingView->setImage(m_routing.image());
 
+    // An equaliser panel not made yet has its first band selected.
     GraphHighlight highlight;
-    highlight.inputBand = panel(EditorPanel::Kind::InputPeq)->selectedBand();
-    highlight.outputBand = panel(EditorPanel::Kind::OutputPeq)->selectedBand();
+    if (const EditorPanel *peq = builtPanel(EditorPanel::Kind::InputPeq))
+        highlight.inputBand = peq->selectedBand();
+    if (const EditorPanel *peq = builtPanel(EditorPanel::Kind::OutputPeq))
+        highlight.outputBand = peq->selectedBand();
     m_graph.refresh(m_selection.activePage, m_image, m_bandFlags, m_selection, highlight);
     graphDrawn();
 }
@@ -691,11 +723,20 @@ void MainWindow::refreshAll()
 
 void MainWindow::refreshPanels()
 {
-    // Every output panel shows the picked output (the lead of its group),
-    // and the last refresh leaves the link group display on its group.
-    for (EditorPanel *p : m_panels)
-        refreshPanel(p);
+    refreshBuiltPanels();
     m_refreshTimer.start();
+}
+
+void MainWindow::refreshBuiltPanels()
+{
+    // Every output panel shows the picked output (the lead of its group),
+    // and the link group display is left on its group, as a refresh of an
+    // output panel leaves it; the crossover panel follows the selected
+    // output, which this makes the lead of the picked output's group.
+    // Panels not made yet are refreshed when they are made.
+    updateLinkGroup(m_selection.pickedOutput);
+    for (EditorPanel *p : builtPanels())
+        refreshPanel(p);
 }
 
 void MainWindow::stabilize()
@@ -714,14 +755,22 @@ void MainWindow::stabilize()
 
 void MainWindow::statusMessage(const QString &text)
 {
-    m_commandStatus->setText(text);
-    m_commandStatus->repaint(); // shown at once, also inside a blocking exchange
+    showStatusAtOnce(m_commandStatus, text);
 }
 
 void MainWindow::connectionStatus(const QString &line)
 {
-    m_connectionStatus->setText(line);
-    m_connectionStatus->repaint();
+    showStatusAtOnce(m_connectionStatus, line);
+}
+
+void MainWindow::showStatusAtOnce(QLabel *line, const QString &text)
+{
+    // Shown at once, also inside a blocking exchange; the same text again
+    // needs no new picture.
+    if (line->text() == text)
+        return;
+    line->setText(text);
+    line->repaint();
 }
 
 void MainWindow::tone(Tone tone)

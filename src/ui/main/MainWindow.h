@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <array>
 #include <memory>
 
 class BackdropControl;
@@ -102,8 +103,12 @@ public:
     LinkStatusDisplay &linkStatus() const { return *m_linkStatus; }
     OwnerDrawListBox *deviceList() const { return m_devices; }
     QComboBox *sourceList() const { return m_source; }
+    // The panel of a kind, made now if it was not yet.
     EditorPanel *panel(EditorPanel::Kind kind) const;
     EditorPanel *panelOf(Page page) const;
+    // The panel if it has been made, else nullptr. Panels are made when
+    // their page is first shown (or when panel() asks for them).
+    EditorPanel *builtPanel(EditorPanel::Kind kind) const;
     QString commandStatusText() const;
     QString connectionStatusText() const;
     QWidget *button(int id) const;
@@ -158,7 +163,11 @@ private:
     void showPage(Page page, bool input, int channel);
     void refreshPanel(EditorPanel *panel);
     void refreshPanels();
+    void refreshBuiltPanels();
+    EditorPanel *ensurePanel(EditorPanel::Kind kind, bool refresh);
+    QList<EditorPanel *> builtPanels() const;
     void refreshMuteCells();
+    void showStatusAtOnce(QLabel *line, const QString &text);
     // The one place that decides what can be used and what the buttons say;
     // run after every handler.
     void stabilize();
@@ -203,7 +212,7 @@ private:
     OwnerDrawListBox *m_devices = nullptr;
     MeterDisplay *m_meters = nullptr;
     QWidget *m_pageArea = nullptr;
-    QList<EditorPanel *> m_panels;
+    std::array<EditorPanel *, 7> m_panels{}; // by kind; nullptr until made
     ChannelMatrix *m_matrix = nullptr;
     LinkStatusDisplay *m_linkStatus = nullptr;
     QComboBox *m_source = nullptr;

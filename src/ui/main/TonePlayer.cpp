@@ -4,6 +4,7 @@
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QMediaDevices>
+#include <QTimer>
 #include <QtEndian>
 
 #include <cmath>
@@ -84,4 +85,13 @@ void TonePlayer::play(Signal signal)
     // thread right after the tone starts cannot starve it.
     m_sink->setBufferSize(qsizetype(m_data.size()));
     m_sink->start(&m_buffer);
+
+    // Once the signal has played, the output is let go: an idle sink would
+    // keep asking its empty source for more.
+    const int playMs = int(qint64(m_data.size()) * 1000 / (2 * SampleRate));
+    const int played = ++m_played;
+    QTimer::singleShot(playMs + ReleaseAfterMs, this, [this, played] {
+        if (played == m_played && m_sink && m_sink->state() != QAudio::ActiveState)
+            m_sink->stop();
+    });
 }

@@ -29,8 +29,12 @@ public:
     int requested() const { return m_requested; }
 
 private:
+    // The sink is stopped this long after its signal should have ended.
+    static constexpr int ReleaseAfterMs = 300;
+
     std::unique_ptr<QAudioSink> m_sink;
     QBuffer m_buffer;
     QByteArray m_data;
     int m_requested = 0;
+    int m_played = 0; // signals handed to a sink
 };
