@@ -134,7 +134,10 @@ QByteArray SerialPortLink::read()
     pullReceived();
     if (!m_port.isOpen())
         return {};
-    return m_readLength > 0 ? m_port.read(m_readLength) : m_port.readAll();
+    QByteArray bytes = m_readLength > 0 ? m_port.read(m_readLength) : m_port.readAll();
+    if (m_depth == 1)
+        quietUntilNextRead();
+    return bytes;
 }
 
 int SerialPortLink::bytesAvailable()
@@ -197,11 +200,24 @@ void SerialPortLink::onReadyRead()
     m_gather.start();
 }
 
+// A gathering port that has just been read from is left quiet: whoever read
+// comes back for the rest (the meter tick does, every 100 ms), and the
+// gathering time ends the quiet for a reader that does not.
+void SerialPortLink::quietUntilNextRead()
+{
+    if (m_gather.interval() == 0 || !m_port.isOpen() || m_lost)
+        return;
+    setReadNotification(false);
+    m_gather.start();
+}
+
 void SerialPortLink::endGathering()
 {
     setReadNotification(true);
+    // Takes what the system holds; whatever is then in the buffer is
+    // announced once the call ends, like any leftover.
     if (m_depth == 0 && m_port.isOpen() && !m_lost)
-        Q_EMIT dataReceived(); // its reader takes what the system holds, too
+        bytesAvailable();
 }
 
 // QSerialPort reads from the event loop through a read notifier of its own,

@@ -18,9 +18,10 @@
 //
 // Outside those calls arrivals can be gathered (setGathering): at 19200 baud
 // a reply trickles in a character or two at a time, and waking for each costs
-// more than the reply is worth where nobody needs it at once. The first
-// arrival then pauses the port's read notification for the gathering time,
-// and everything that came meanwhile is announced at once.
+// more than the reply is worth where nobody needs it at once. The port then
+// stops listening for the gathering time after each read and after the first
+// arrival; a read in that time takes everything, and at its end what came
+// meanwhile is announced at once.
 //
 // A device that vanishes (USB adapter pulled, terminal hung up) makes the
 // port report read, write or resource errors, repeatedly from the event loop.
@@ -37,8 +38,9 @@ public:
     // How long a write may wait for the system to take the frame.
     static constexpr int WriteTimeoutMs = 2000;
     // Gathering time of the main window's port, whose meter frames are taken
-    // on the 100 ms meter tick (about 115 characters at 19200 baud, a whole meter frame).
-    static constexpr int MeterGatherMs = 60;
+    // by the 100 ms meter tick: longer than a tick, so that the tick, not the
+    // gathering, normally takes what came.
+    static constexpr int MeterGatherMs = 150;
 
     explicit SerialPortLink(QObject *parent = nullptr);
     ~SerialPortLink() override;
@@ -66,6 +68,7 @@ private:
     void pullReceived();
     void announceLeftovers();
     void onReadyRead();
+    void quietUntilNextRead();
     void endGathering();
     void setReadNotification(bool enabled);
     void onError(QSerialPort::SerialPortError error);

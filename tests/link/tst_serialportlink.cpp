@@ -143,6 +143,31 @@ private Q_SLOTS:
         QTRY_COMPARE(received, reply + "(07hello");
     }
 
+    // After a read the gathering port stays quiet: the next read (the meter
+    // tick's) takes what came meanwhile; without one, the end of the
+    // gathering announces it.
+    void readLeavesTheGatheringPortQuiet()
+    {
+        TestPty pty;
+        SerialPortLink link;
+        link.setGathering(SerialPortLink::MeterGatherMs);
+        link.setPortName(pty.slavePath());
+        QVERIFY(link.open());
+        QSignalSpy announced(&link, &SerialLink::dataReceived);
+        QCOMPARE(link.read(), QByteArray());
+
+        pty.write("(07M050");
+        QTest::qWait(SerialPortLink::MeterGatherMs / 3); // the event loop runs
+        QCOMPARE(announced.count(), 0);
+        QCOMPARE(link.read(), QByteArray("(07M050"));
+
+        pty.write("(07M060");
+        QTRY_COMPARE(announced.count(), 1);
+        QCOMPARE(link.read(), QByteArray("(07M060"));
+        QTest::qWait(2 * SerialPortLink::MeterGatherMs); // nothing more came: no announcement
+        QCOMPARE(announced.count(), 1);
+    }
+
     void hangUpWhileGatheringIsReportedOnce()
     {
         TestPty pty;
