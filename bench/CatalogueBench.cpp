@@ -29,7 +29,8 @@
 namespace {
 
 // Notes when the list's rows were first painted.
-class PaintWatch : public QObject {
+class PaintWatch : public QObject
+{
 public:
     bool painted = false;
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -42,7 +43,8 @@ public:
 
 // Shows the dialog, waits for the list to be painted, takes the time and
 // closes it.
-class TimingPrompts : public UserPrompts {
+class TimingPrompts : public UserPrompts
+{
 public:
     QElapsedTimer *clock = nullptr;
     qint64 shownAt = -1;
@@ -83,7 +85,9 @@ int main(int argc, char **argv)
     ProgramImage image;
     const QByteArray bytes = image.toByteArray();
     for (int i = 0; i < entries; ++i) {
-        QFile f(folder + QStringLiteral("/Venue %1 setup with a long description heretovplant").arg(i, 3, 10, QLatin1Char('0')));
+        QFile f(
+            folder
+            + QStringLiteral("/Venue %1 setup with a long description heretovplant").arg(i, 3, 10, QLatin1Char('0')));
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
             std::fprintf(stderr, "cannot write the catalogue\n");
             return 1;
@@ -93,7 +97,8 @@ int main(int argc, char **argv)
     LinkObserver status;
     TimingPrompts prompts;
     QWidget owner;
-    CustomConfigurationActions actions(&owner, image, prompts, status, [] {}, base.path());
+    CustomConfigurationActions actions(
+        &owner, image, prompts, status, [] {}, base.path());
 
     QList<double> times;
     for (int run = 0; run < runs; ++run) {

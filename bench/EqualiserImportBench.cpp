@@ -63,7 +63,8 @@ const char *const TenFilters = "Filter Settings file\n"
 
 // Answers the window's questions: the queued paths, messages kept, dialogs
 // handed to a function (shown for a picture) or rejected.
-class BenchPrompts : public UserPrompts {
+class BenchPrompts : public UserPrompts
+{
 public:
     QString path;
     QStringList messages;

@@ -36,18 +36,18 @@ namespace {
 
 // What the main window gives the panels, without a window: the graph's
 // picture is handed on as the window's picture view takes it.
-class BenchContext : public PanelContext {
+class BenchContext : public PanelContext
+{
 public:
     BenchContext()
         : m_controller(m_link, m_waiter, m_session, m_image, m_observer)
-    {
-    }
+    { }
 
     ProgramImage &image() override { return m_image; }
     BandActiveFlags &bandFlags() override { return m_flags; }
     Selection &selection() override { return m_selection; }
     DeviceController &device() override { return m_controller; }
-    void updateLinkGroup(int) override {}
+    void updateLinkGroup(int) override { }
     ResponseGraph &graph() override { return m_graph; }
     void graphDrawn() override
     {
@@ -161,9 +161,8 @@ int main(int argc, char **argv)
     const double background = timeMedian(runs, [&] { graph.showBackground(); });
     const double inputStep = scrollSteps(context, inputBar, runs);
     const double outputStep = scrollSteps(context, outputBar, runs);
-    const double inputView = timeMedian(runs, [&] {
-        graph.inputView(image, context.bandFlags(), context.selection(), 5);
-    });
+    const double inputView
+        = timeMedian(runs, [&] { graph.inputView(image, context.bandFlags(), context.selection(), 5); });
 
     auto line = [&](const char *what, double ns) {
         std::printf("%-58s %9.1f us  %6.1f x background\n", what, ns / 1000.0, ns / background);

@@ -67,10 +67,11 @@ int main(int argc, char **argv)
     volatile double sink = 0.0;
 
     const double background = timePerCall(iterations * 10, [&] { graph.showBackground(); });
-    const double inputView = timePerCall(iterations, [&] { graph.inputView(image, flags, GraphSelection{0, 0, 0}, 5); });
-    const double inputTotalOnly = timePerCall(iterations, [&] {
-        sink = sink + Response::inputTotal(image, flags, 0).db[60];
+    const double inputView = timePerCall(iterations, [&] {
+        graph.inputView(image, flags, GraphSelection{0, 0, 0}, 5);
     });
+    const double inputTotalOnly
+        = timePerCall(iterations, [&] { sink = sink + Response::inputTotal(image, flags, 0).db[60]; });
     const double outputRefresh = timePerCall(iterations, [&] {
         graph.refresh(GraphPage::OutputPeq, image, flags, GraphSelection{1, 1, 0}, GraphHighlight{0, 1});
     });

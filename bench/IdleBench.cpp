@@ -34,12 +34,12 @@
 #include "ui/main/UserPrompts.h"
 
 #include <QApplication>
-#include <QMap>
 #include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -61,7 +61,8 @@ constexpr int DeviceNumber = 1;
 
 // Answers the Connect dialog as the operator does: the first entry, then
 // "Connect". Nothing else is asked in this run.
-class ConnectingPrompts : public UserPrompts {
+class ConnectingPrompts : public UserPrompts
+{
 public:
     int execDialog(QDialog &dialog) override
     {
@@ -80,7 +81,8 @@ public:
 };
 
 // The window, counting the meter frames it shows.
-class CountingWindow : public MainWindow {
+class CountingWindow : public MainWindow
+{
 public:
     using MainWindow::MainWindow;
     void meterUpdate(const MeterReading &reading, const MeterLamps &lamps) override
@@ -93,7 +95,8 @@ public:
 
 // Counts the paint events of every widget and the timer events of every
 // object, so that the run can say what kept working.
-class ActivityCount : public QObject {
+class ActivityCount : public QObject
+{
 public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -129,7 +132,7 @@ double cpuSeconds()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 void runFor(int ms)
@@ -231,8 +234,8 @@ int main(int argc, char **argv)
 
     std::printf("%s%s, pointer %s the window: %.3f s of processor in %.1f s = %.2f %% of one core; "
                 "%d meter frames (%.1f a second)\n",
-                connected ? "connected" : "unconnected", connected && unpaced ? " (unpaced)" : "", pointerOver ? "over" : "beside", cpu, elapsed,
-                100.0 * cpu / elapsed, frames, frames / elapsed);
+                connected ? "connected" : "unconnected", connected && unpaced ? " (unpaced)" : "",
+                pointerOver ? "over" : "beside", cpu, elapsed, 100.0 * cpu / elapsed, frames, frames / elapsed);
     if (activity) {
         count.counting = false;
         app.removeEventFilter(&count);

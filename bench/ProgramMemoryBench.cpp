@@ -25,8 +25,8 @@
 #include "link/SerialPortLink.h"
 #include "link/Waiter.h"
 #include "model/ProgramImage.h"
-#include "ui/controls/OwnerDrawListBox.h"
 #include "ui/controls/HandCursorPicture.h"
+#include "ui/controls/OwnerDrawListBox.h"
 #include "ui/dialogs/DeleteProgramDialog.h"
 #include "ui/dialogs/DeviceInfoDialog.h"
 #include "ui/dialogs/DialogPrompts.h"
@@ -135,7 +135,8 @@ int measure(int runs)
         const char *name;
         int lastUsed;
     };
-    const Case cases[] = {{"factory state (1 slot used)", 1}, {"half used (25 slots)", 25}, {"all used (50 slots)", 50}};
+    const Case cases[]
+        = {{"factory state (1 slot used)", 1}, {"half used (25 slots)", 25}, {"all used (50 slots)", 50}};
     std::printf("%-30s %10s %10s %10s %8s\n", "device", "line ms", "best ms", "median ms", "ratio");
     for (const Case &c : cases) {
         const DeviceState state = deviceWith(c.lastUsed);

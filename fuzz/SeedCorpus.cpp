@@ -169,15 +169,20 @@ int main(int argc, char **argv)
     const QList<int> head = {0, 0, 4, 5, 20, 53, 0};
     const QByteArray frame = meterFrame("01", 60, "010201");
     put("fuzz_meter_receive", "three-pieces", provided(head, {frame.left(10), frame.mid(10, 30), frame.mid(40)}));
-    put("fuzz_meter_receive", "two-in-one", provided(head, {meterFrame("01", 15, "000000") + meterFrame("01", 90, "111111")}));
+    put("fuzz_meter_receive", "two-in-one",
+        provided(head, {meterFrame("01", 15, "000000") + meterFrame("01", 90, "111111")}));
     put("fuzz_meter_receive", "53-then-52", provided(head, {frame + "7", frame}));
     put("fuzz_meter_receive", "other-id", provided(head, {meterFrame("02", 99, "111111")}));
-    put("fuzz_meter_receive", "zero-bytes", provided(head, {QByteArray("(01M\0" "123", 8), frame.mid(4)}));
+    put("fuzz_meter_receive", "zero-bytes",
+        provided(head, {QByteArray("(01M\0"
+                                   "123",
+                                   8),
+                        frame.mid(4)}));
 
     // Typed values of the edit fields.
     int n = 0;
-    for (const char *text : {"1k", "20.0 kHz", "Off", "  100Hz", "-12", "+12.0", "4.33", "0.5", "19.4",
-                             "2033.5864", "999999999999999999999", "F", "1.00KZ", ".5", "-"})
+    for (const char *text : {"1k", "20.0 kHz", "Off", "  100Hz", "-12", "+12.0", "4.33", "0.5", "19.4", "2033.5864",
+                             "999999999999999999999", "F", "1.00KZ", ".5", "-"})
         put("fuzz_typed_values", QByteArray("value-" + QByteArray::number(n++)).constData(), text);
 
     // Program-memory replies: kind 0 slot description, 1 device

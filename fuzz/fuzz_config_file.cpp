@@ -62,9 +62,9 @@ void allCurves(const ProgramImage &image)
 // anything else, so it is free to steer).
 void drawGraph(const ProgramImage &image)
 {
-    static const GraphPage pages[] = {GraphPage::InputDelay,  GraphPage::InputPeq,  GraphPage::InputGain,
-                                      GraphPage::OutputDelay, GraphPage::Crossover, GraphPage::OutputPeq,
-                                      GraphPage::OutputGain,  GraphPage::Limiter};
+    static const GraphPage pages[]
+        = {GraphPage::InputDelay, GraphPage::InputPeq,  GraphPage::InputGain,  GraphPage::OutputDelay,
+           GraphPage::Crossover,  GraphPage::OutputPeq, GraphPage::OutputGain, GraphPage::Limiter};
     const auto pick = [&image](int i) { return int(image.byte(ImageOffset::imageTrailer + i)); };
     GraphSelection selection;
     selection.pickedOutput = pick(1) % ProgramImage::OutputCount;

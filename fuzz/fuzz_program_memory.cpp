@@ -35,12 +35,14 @@ namespace Adapter {
 class ChunkLink : public SerialLink
 {
 public:
-    explicit ChunkLink(QList<QByteArray> chunks) : m_chunks(std::move(chunks)) {}
+    explicit ChunkLink(QList<QByteArray> chunks)
+        : m_chunks(std::move(chunks))
+    { }
 
-    void setPortName(const QString &) override {}
+    void setPortName(const QString &) override { }
     QString portName() const override { return QStringLiteral("chunks"); }
     bool open() override { return true; }
-    void close() override {}
+    void close() override { }
     bool isOpen() const override { return true; }
     void setReadLength(int length) override { m_readLength = length; }
     int readLength() const override { return m_readLength; }
@@ -57,7 +59,7 @@ public:
         return chunk;
     }
     int bytesAvailable() override { return m_chunks.isEmpty() ? 0 : int(m_chunks.first().size()); }
-    void discard() override {} // the chunks are what arrives after the write
+    void discard() override { } // the chunks are what arrives after the write
     QString errorText() const override { return {}; }
 
 private:
@@ -69,7 +71,7 @@ private:
 class NoWait : public Waiter
 {
 public:
-    void wait(int) override {}
+    void wait(int) override { }
 };
 
 void check(bool condition)

@@ -22,7 +22,7 @@ namespace {
 QByteArray keptBytes(const ProgramImage &image)
 {
     QByteArray kept = image.bytes(ImageOffset::headerReserved, 6) + image.bytes(ImageOffset::sysReserved, 8)
-                    + image.bytes(ImageOffset::imageTrailer, 14);
+                      + image.bytes(ImageOffset::imageTrailer, 14);
     for (int k = 0; k < ProgramImage::OutputCount; ++k)
         kept += image.bytes(outputOffset(k) + OutputField::outReserved, 2);
     return kept;

@@ -44,10 +44,10 @@ QString descriptionOf(const QString &fileName);
 QString fileNameFor(const QString &description);
 
 struct Entry {
-    int number = 0;       // position in the list, from 0
-    QString description;  // as descriptionOf(file name)
-    QDateTime written;    // last write time, local
-    QString path;         // the entry's own file: loading uses it as it is
+    int number = 0;      // position in the list, from 0
+    QString description; // as descriptionOf(file name)
+    QDateTime written;   // last write time, local
+    QString path;        // the entry's own file: loading uses it as it is
 };
 
 struct Listing {

@@ -23,10 +23,10 @@ enum class Status {
 
 struct LoadResult {
     Status status = Status::Ok;
-    QString reason;                      // readable cause when status is not Ok
-    qint64 length = -1;                  // length found, when known
-    bool dataError = false;              // fields were out of range (and corrected)
-    QList<RangeCorrection> corrections;  // what the range check changed or reported
+    QString reason;                     // readable cause when status is not Ok
+    qint64 length = -1;                 // length found, when known
+    bool dataError = false;             // fields were out of range (and corrected)
+    QList<RangeCorrection> corrections; // what the range check changed or reported
     bool ok() const { return status == Status::Ok; }
 };
 

@@ -15,8 +15,7 @@ constexpr int MaxLevelIndex = 48;
 constexpr int StartLevelIndex = 24;
 
 // Index of the nearest of `count` ascending values; midpoints go up.
-template <typename ValueAt>
-int nearest(double v, int count, ValueAt value)
+template <typename ValueAt> int nearest(double v, int count, ValueAt value)
 {
     int e = 0;
     while (e < count - 1 && value(e) < v)
@@ -75,7 +74,7 @@ QString frequencyText(int freqIndex)
 {
     const int e = freqIndex <= 0 ? 0 : qMin(freqIndex, Tables::FrequencyCount) - 1;
     return Tables::frequencyTexts()[e]
-         + (e < Tables::FirstKilohertzEntry ? QLatin1String(" Hz") : QLatin1String(" kHz"));
+           + (e < Tables::FirstKilohertzEntry ? QLatin1String(" Hz") : QLatin1String(" kHz"));
 }
 
 QString qText(int qIndex)
@@ -134,9 +133,9 @@ PeqBand snap(const EqFilter &filter, const PeqBand &previous, QList<EqMessage> *
             band.qIndex = quint8(j);
             if (beyond(q, Tables::qValue(j), QTolerance)) {
                 const QString given = filter.bandwidthOct
-                                        ? QStringLiteral("BW Oct %1 (Q %2)").arg(number(*filter.bandwidthOct),
-                                                                                 QString::number(q, 'f', 3))
-                                        : QStringLiteral("Q %1").arg(number(q));
+                                          ? QStringLiteral("BW Oct %1 (Q %2)")
+                                                .arg(number(*filter.bandwidthOct), QString::number(q, 'f', 3))
+                                          : QStringLiteral("Q %1").arg(number(q));
                 QString text = QStringLiteral("%1 set to Q %2").arg(given, qText(j));
                 if (j == 0 && q < Tables::qValue(0))
                     text += QLatin1String(", the lowest Q");

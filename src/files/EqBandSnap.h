@@ -20,11 +20,11 @@ constexpr double GainToleranceDb = 0.05;
 // The shelves of the device have a fixed slope: that of a second-order
 // shelf with this Q.
 constexpr double ShelfQ = 0.70710678118654752;
-constexpr int DefaultQIndex = 46;           // "4.33(0.23)", the start-up Q of every band
+constexpr int DefaultQIndex = 46; // "4.33(0.23)", the start-up Q of every band
 
 // Nearest entries; exact midpoints go to the upper one, as typed values do.
 int nearestQIndex(double q);
-int nearestLevelIndex(double db);           // limited to -12 .. +12 dB first
+int nearestLevelIndex(double db); // limited to -12 .. +12 dB first
 
 // The band for `filter`. The values its type does not use (the level of a
 // notch or bandpass, the Q of a shelf) keep what `previous` held, so that

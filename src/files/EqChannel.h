@@ -46,8 +46,7 @@ private:
     EqChannel(bool output, int index)
         : m_output(output)
         , m_index(index)
-    {
-    }
+    { }
 
     bool m_output = false;
     int m_index = 0;

@@ -14,12 +14,18 @@ namespace {
 QString typeWord(int type)
 {
     switch (type) {
-    case EqBandType::Peaking: return QStringLiteral("PK");
-    case EqBandType::Bandpass: return QStringLiteral("BP");
-    case EqBandType::HiShelf: return QStringLiteral("HSC");
-    case EqBandType::LoShelf: return QStringLiteral("LSC");
-    case EqBandType::Notch: return QStringLiteral("NO");
-    default: return QStringLiteral("None");
+    case EqBandType::Peaking:
+        return QStringLiteral("PK");
+    case EqBandType::Bandpass:
+        return QStringLiteral("BP");
+    case EqBandType::HiShelf:
+        return QStringLiteral("HSC");
+    case EqBandType::LoShelf:
+        return QStringLiteral("LSC");
+    case EqBandType::Notch:
+        return QStringLiteral("NO");
+    default:
+        return QStringLiteral("None");
     }
 }
 
@@ -69,8 +75,8 @@ QString filterLine(int number, const PeqBand &band, EqFormat format)
     const int type = band.type;
     const QString fc = hertzText(band.freqIndex);
     const QString gain = QString::asprintf("%.1f", Units::levelDb(band.levelIndex));
-    const QString q = EqBandType::isShelf(type) ? QString::number(EqBandSnap::ShelfQ, 'f', 2)
-                                                : EqBandSnap::qText(band.qIndex);
+    const QString q
+        = EqBandType::isShelf(type) ? QString::number(EqBandSnap::ShelfQ, 'f', 2) : EqBandSnap::qText(band.qIndex);
     const bool withGain = EqBandType::usesLevel(type);
     if (format == EqFormat::Apo) {
         QString line = QStringLiteral("Filter %1: ON %2 Fc %3 Hz").arg(number).arg(typeWord(type), fc);
@@ -78,8 +84,8 @@ QString filterLine(int number, const PeqBand &band, EqFormat format)
             line += QStringLiteral(" Gain %1 dB").arg(gain);
         return line + QStringLiteral(" Q %1").arg(q);
     }
-    QString line = QString::asprintf("Filter %2d: ON  %-8s Fc %7s Hz", number, qPrintable(typeWord(type)),
-                                     qPrintable(fc));
+    QString line
+        = QString::asprintf("Filter %2d: ON  %-8s Fc %7s Hz", number, qPrintable(typeWord(type)), qPrintable(fc));
     if (withGain)
         line += QString::asprintf("  Gain %5s dB", qPrintable(gain));
     return line + QString::asprintf("  Q %5s", qPrintable(q));
@@ -88,8 +94,8 @@ QString filterLine(int number, const PeqBand &band, EqFormat format)
 QString text(const ProgramImage &image, const EqChannel &channel, EqFormat format, const QString &source)
 {
     QStringList lines;
-    const QString title = source.isEmpty() ? channel.name()
-                                           : QStringLiteral("%1 of %2").arg(channel.name(), oneLine(source));
+    const QString title
+        = source.isEmpty() ? channel.name() : QStringLiteral("%1 of %2").arg(channel.name(), oneLine(source));
     if (format == EqFormat::Rew) {
         lines << QStringLiteral("Filter Settings file") << QString() << QStringLiteral("Corvane equaliser settings")
               << QStringLiteral("Notes:") + title << QString() << QStringLiteral("Equaliser: Generic");

@@ -16,20 +16,29 @@ constexpr int Notch = 5;
 
 // Which values a type uses: every type but None has a frequency; the level
 // belongs to Peaking and the shelves, the Q to Peaking, Bandpass and Notch.
-constexpr bool usesLevel(int type) { return type == Peaking || type == HiShelf || type == LoShelf; }
-constexpr bool usesQ(int type) { return type == Peaking || type == Bandpass || type == Notch; }
-constexpr bool isShelf(int type) { return type == HiShelf || type == LoShelf; }
+constexpr bool usesLevel(int type)
+{
+    return type == Peaking || type == HiShelf || type == LoShelf;
 }
+constexpr bool usesQ(int type)
+{
+    return type == Peaking || type == Bandpass || type == Notch;
+}
+constexpr bool isShelf(int type)
+{
+    return type == HiShelf || type == LoShelf;
+}
+} // namespace EqBandType
 
 // One equaliser filter read from a filter text, as the text gives it.
 struct EqFilter {
-    int line = 0;                        // 1-based line of the text
-    int bandType = EqBandType::Peaking;  // the band type it becomes
-    QString typeText;                    // as written, e.g. "PK", "LSC 12 dB"
+    int line = 0;                       // 1-based line of the text
+    int bandType = EqBandType::Peaking; // the band type it becomes
+    QString typeText;                   // as written, e.g. "PK", "LSC 12 dB"
     double frequencyHz = 0.0;
     std::optional<double> gainDb;
-    std::optional<double> q;             // given as Q, or worked out from the bandwidth
-    std::optional<double> bandwidthOct;  // when the line gave "BW Oct"
+    std::optional<double> q;            // given as Q, or worked out from the bandwidth
+    std::optional<double> bandwidthOct; // when the line gave "BW Oct"
 };
 
 // Something to tell about one line of a filter text (line 0: the whole
@@ -37,10 +46,10 @@ struct EqFilter {
 // exactly what the text describes, or that nothing can be imported.
 struct EqMessage {
     enum class Kind {
-        Note,     // for information: a switched-off filter, a link, "PEQ OFF"
-        Ignored,  // part of the text left out, and the sound differs for it (a preamp)
-        Snapped,  // a value moved to the device's nearest step beyond the tolerance
-        Refused,  // the text cannot be imported
+        Note,    // for information: a switched-off filter, a link, "PEQ OFF"
+        Ignored, // part of the text left out, and the sound differs for it (a preamp)
+        Snapped, // a value moved to the device's nearest step beyond the tolerance
+        Refused, // the text cannot be imported
     };
     int line = 0;
     Kind kind = Kind::Note;
@@ -52,8 +61,8 @@ struct EqMessage {
 
 // What a filter text holds.
 struct EqFilterList {
-    QList<EqFilter> filters;     // the filters that are on, in text order
-    QList<EqMessage> messages;   // in line order
-    int filterLines = 0;         // "Filter" lines seen, switched off or empty ones included
+    QList<EqFilter> filters;   // the filters that are on, in text order
+    QList<EqMessage> messages; // in line order
+    int filterLines = 0;       // "Filter" lines seen, switched off or empty ones included
     bool refused() const;
 };

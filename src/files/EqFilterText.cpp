@@ -239,10 +239,10 @@ FilterLine readFilter(const QString &body)
 const QStringList &refusedCommands()
 {
     static const QStringList words = {
-        QStringLiteral("include"),     QStringLiteral("if"),       QStringLiteral("elseif"),
-        QStringLiteral("else"),        QStringLiteral("endif"),    QStringLiteral("stage"),
-        QStringLiteral("graphiceq"),   QStringLiteral("convolution"), QStringLiteral("delay"),
-        QStringLiteral("copy"),        QStringLiteral("eval"),     QStringLiteral("loudnesscorrection"),
+        QStringLiteral("include"),   QStringLiteral("if"),          QStringLiteral("elseif"),
+        QStringLiteral("else"),      QStringLiteral("endif"),       QStringLiteral("stage"),
+        QStringLiteral("graphiceq"), QStringLiteral("convolution"), QStringLiteral("delay"),
+        QStringLiteral("copy"),      QStringLiteral("eval"),        QStringLiteral("loudnesscorrection"),
     };
     return words;
 }
@@ -333,9 +333,10 @@ EqFilterList parse(const QString &text)
         if (word == QLatin1String("preamp")) {
             const QStringList parts = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             std::optional<Number> v = parts.isEmpty() ? std::nullopt : readNumber(parts[0]);
-            const bool unitOk = v && (v->unit.isEmpty() || v->unit == QLatin1String("DB"))
-                             && (parts.size() == 1 || (parts.size() == 2 && v->unit.isEmpty()
-                                                       && parts[1].toUpper() == QLatin1String("DB")));
+            const bool unitOk
+                = v && (v->unit.isEmpty() || v->unit == QLatin1String("DB"))
+                  && (parts.size() == 1
+                      || (parts.size() == 2 && v->unit.isEmpty() && parts[1].toUpper() == QLatin1String("DB")));
             if (!v || !unitOk)
                 say(lineNumber, Kind::Ignored,
                     QStringLiteral("Preamp \"%1\" ignored: the channel has no preamp").arg(rest));
@@ -359,8 +360,7 @@ EqFilterList parse(const QString &text)
         }
         if (refusedCommands().contains(word)) {
             say(lineNumber, Kind::Refused,
-                QStringLiteral("\"%1:\" cannot be imported: only Filter and Preamp lines are read")
-                    .arg(c.captured(1)));
+                QStringLiteral("\"%1:\" cannot be imported: only Filter and Preamp lines are read").arg(c.captured(1)));
             continue;
         }
         // Any other command (a title such as "Equaliser: Generic" or

@@ -17,10 +17,17 @@ QString ordinal(int n)
     const char *suffix = "th";
     if (lastTwo < 11 || lastTwo > 13) {
         switch (n % 10) {
-        case 1: suffix = "st"; break;
-        case 2: suffix = "nd"; break;
-        case 3: suffix = "rd"; break;
-        default: break;
+        case 1:
+            suffix = "st";
+            break;
+        case 2:
+            suffix = "nd";
+            break;
+        case 3:
+            suffix = "rd";
+            break;
+        default:
+            break;
         }
     }
     return QString::number(n) + QLatin1String(suffix);
@@ -43,18 +50,19 @@ EqImportResult apply(const ProgramImage &image, const EqChannel &channel, const 
     if (filters.refused())
         return refused(image, messages);
     if (filters.filterLines == 0) {
-        messages.prepend(EqMessage{0, Kind::Refused,
-                                   QStringLiteral("the text has no Filter lines: it is not a filter text")});
+        messages.prepend(
+            EqMessage{0, Kind::Refused, QStringLiteral("the text has no Filter lines: it is not a filter text")});
         return refused(image, messages);
     }
     const int count = channel.bandCount();
     if (filters.filters.size() > count) {
         const EqFilter &extra = filters.filters[count];
-        messages.append(EqMessage{extra.line, Kind::Refused,
-                                  QStringLiteral("a %1 filter, but %2 has %3 bands (the text has %4 filters switched on)")
-                                      .arg(ordinal(count + 1), channel.name())
-                                      .arg(count)
-                                      .arg(filters.filters.size())});
+        messages.append(
+            EqMessage{extra.line, Kind::Refused,
+                      QStringLiteral("a %1 filter, but %2 has %3 bands (the text has %4 filters switched on)")
+                          .arg(ordinal(count + 1), channel.name())
+                          .arg(count)
+                          .arg(filters.filters.size())});
         std::stable_sort(messages.begin(), messages.end(),
                          [](const EqMessage &a, const EqMessage &b) { return a.line < b.line; });
         return refused(image, messages);

@@ -13,9 +13,9 @@
 // after the last filter become None. Nothing else of the program changes.
 struct EqImportResult {
     enum class Outcome {
-        Exact,    // every value found its step within the tolerance
-        Snapped,  // values moved, or parts of the text were left out
-        Refused,  // nothing imported: `image` is the program as it was
+        Exact,   // every value found its step within the tolerance
+        Snapped, // values moved, or parts of the text were left out
+        Refused, // nothing imported: `image` is the program as it was
     };
     Outcome outcome = Outcome::Exact;
     ProgramImage image;

@@ -41,17 +41,15 @@ std::optional<int> halfSteps(double v)
     return int(rounded);
 }
 
-class Parser {
+class Parser
+{
 public:
     Result run(const QString &text);
 
 private:
     enum class Scope { None, Program, Inputs, Outputs };
 
-    void error(const QString &message)
-    {
-        m_result.errors << QStringLiteral("line %1: %2").arg(m_line).arg(message);
-    }
+    void error(const QString &message) { m_result.errors << QStringLiteral("line %1: %2").arg(m_line).arg(message); }
     void section(const QString &name);
     void programKey(const QString &key, const QString &value);
     void inputKey(const QString &key, const QString &value);
@@ -130,8 +128,8 @@ std::optional<std::pair<int, int>> Parser::filter(const QString &value, int offS
     const QString v = lower(value);
     if (v == QLatin1String("off"))
         return std::make_pair(-1, offStep);
-    static const char *const Names[Tables::FilterTypeCount] = {"bw12", "bw18", "bw24", "bw30", "bw36", "bs12",
-                                                               "bs18", "bs24", "bs30", "bs36", "lr12", "lr24"};
+    static const char *const Names[Tables::FilterTypeCount]
+        = {"bw12", "bw18", "bw24", "bw30", "bw36", "bs12", "bs18", "bs24", "bs30", "bs36", "lr12", "lr24"};
     const qsizetype space = v.indexOf(QLatin1Char(' '));
     const QString name = v.left(space);
     int type = -1;
@@ -209,8 +207,7 @@ std::optional<PeqBand> Parser::band(const QString &value)
     const QString v = lower(value);
     if (v == QLatin1String("none"))
         return PeqBand{};
-    static const QRegularExpression re(
-        QStringLiteral("^(\\S+) ([0-9.]+ ?k?hz) ([+-]?[0-9.]+ ?db) q ?([0-9.]+)$"));
+    static const QRegularExpression re(QStringLiteral("^(\\S+) ([0-9.]+ ?k?hz) ([+-]?[0-9.]+ ?db) q ?([0-9.]+)$"));
     const QRegularExpressionMatch m = re.match(v);
     static const char *const Types[] = {"none", "peaking", "bandpass", "hi-shelf", "lo-shelf", "notch"};
     int type = -1;
@@ -272,7 +269,8 @@ void Parser::programKey(const QString &key, const QString &value)
                 return std::nullopt;
             }
         if (value.size() > limit) {
-            error(QStringLiteral("the %1 has %2 characters; the device keeps %3").arg(key).arg(value.size()).arg(limit));
+            error(
+                QStringLiteral("the %1 has %2 characters; the device keeps %3").arg(key).arg(value.size()).arg(limit));
             return std::nullopt;
         }
         return value.toLatin1();
@@ -343,7 +341,10 @@ void Parser::outputKey(const QString &key, const QString &value)
     ProgramImage &im = m_result.image;
     if (key == QLatin1String("source")) {
         const QString v = lower(value).replace(QLatin1Char('_'), QLatin1Char('-'));
-        const int source = v == QLatin1String("mix") ? 0 : v == QLatin1String("in-1") ? 1 : v == QLatin1String("in-2") ? 2 : -1;
+        const int source = v == QLatin1String("mix")    ? 0
+                           : v == QLatin1String("in-1") ? 1
+                           : v == QLatin1String("in-2") ? 2
+                                                        : -1;
         if (source < 0)
             error(QStringLiteral("'%1': a source is MIX, IN-1 or IN-2").arg(value));
         else

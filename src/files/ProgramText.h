@@ -45,8 +45,8 @@ namespace ProgramText {
 
 struct Result {
     ProgramImage image;
-    QString description;  // the catalogue description
-    QStringList errors;   // "line N: ...", empty when the text was good
+    QString description; // the catalogue description
+    QStringList errors;  // "line N: ...", empty when the text was good
     bool ok() const { return errors.isEmpty(); }
 };
 

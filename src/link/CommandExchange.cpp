@@ -8,8 +8,7 @@
 
 CommandExchange::CommandExchange(LinkContext context)
     : m_context(context)
-{
-}
+{ }
 
 CommandExchange::Outcome CommandExchange::sendCommand(const QByteArray &body)
 {

@@ -12,8 +12,7 @@
 ConnectSequence::ConnectSequence(LinkContext context, ProgramImage &image)
     : m_context(context)
     , m_image(image)
-{
-}
+{ }
 
 ConnectSequence::Result ConnectSequence::run(const ConnectRequest &request)
 {

@@ -9,10 +9,10 @@ class ProgramImage;
 
 // What the Connect dialog hands over.
 struct ConnectRequest {
-    int deviceNumber = 1;       // the device chosen on the main window, 1 .. 50
-    QString portPath;           // device path of the selected port entry
-    bool download = false;      // "Download data from PC to DEVICE" checked
-    bool requestMeters = true;  // ask for the first meter frame when connected
+    int deviceNumber = 1;      // the device chosen on the main window, 1 .. 50
+    QString portPath;          // device path of the selected port entry
+    bool download = false;     // "Download data from PC to DEVICE" checked
+    bool requestMeters = true; // ask for the first meter frame when connected
 };
 
 // Connecting: open the port of the selected entry (session.portIndex), greet
@@ -23,12 +23,12 @@ class ConnectSequence
 {
 public:
     enum class Outcome {
-        NotStarted,      // no port entry selected: nothing happened
-        PortFailed,      // "Serial Port initialization Failed..."
+        NotStarted, // no port entry selected: nothing happened
+        PortFailed, // "Serial Port initialization Failed..."
         HandshakeFailed,
         DownloadFailed,
         UploadFailed,
-        Connected,       // upload accepted (perhaps with a data error)
+        Connected, // upload accepted (perhaps with a data error)
     };
 
     struct Result {

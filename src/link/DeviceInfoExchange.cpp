@@ -10,8 +10,7 @@
 
 DeviceInfoExchange::DeviceInfoExchange(LinkContext context)
     : m_context(context)
-{
-}
+{ }
 
 std::optional<QByteArray> DeviceInfoExchange::read()
 {

@@ -8,7 +8,7 @@
 // main window. Every piece of the link reads and writes it on the
 // user-interface thread only.
 struct DeviceSession {
-    static constexpr int PortCount = 5;  // entries COM1 .. COM5
+    static constexpr int PortCount = 5; // entries COM1 .. COM5
     static constexpr int NoPort = 255;
 
     int portIndex = NoPort;                   // selected entry, 0 .. 4, or NoPort

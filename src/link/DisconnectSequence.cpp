@@ -9,8 +9,7 @@
 
 DisconnectSequence::DisconnectSequence(LinkContext context)
     : m_context(context)
-{
-}
+{ }
 
 DisconnectSequence::Outcome DisconnectSequence::run()
 {

@@ -9,8 +9,7 @@
 
 ExitFarewell::ExitFarewell(LinkContext context)
     : m_context(context)
-{
-}
+{ }
 
 bool ExitFarewell::run()
 {

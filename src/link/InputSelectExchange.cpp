@@ -22,8 +22,7 @@ void emptyBuffer(SerialLink &link)
 
 InputSelectExchange::InputSelectExchange(LinkContext context)
     : m_context(context)
-{
-}
+{ }
 
 InputSelectExchange::Outcome InputSelectExchange::send(int mode)
 {

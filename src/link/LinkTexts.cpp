@@ -15,8 +15,8 @@ QString connectionStatusLine(const QByteArray &deviceId, const QString &program,
 {
     const QString gap(7, QLatin1Char(' '));
     return QLatin1String(" Device ID: ") + QString::fromLatin1(deviceId) + gap + QLatin1String("Program ID: ") + program
-         + gap + QLatin1String("Serial Port: ") + QString::asprintf(" %d", portIndex + 1)
-         + QLatin1String(connected ? LinkText::SuffixConnected : LinkText::SuffixNotConnected);
+           + gap + QLatin1String("Serial Port: ") + QString::asprintf(" %d", portIndex + 1)
+           + QLatin1String(connected ? LinkText::SuffixConnected : LinkText::SuffixNotConnected);
 }
 
 QString initialConnectionStatusLine()

@@ -47,8 +47,8 @@ void MeterLamps::update(const MeterReading &reading, const ProgramImage &image)
         m_inputLower[i] = reading.inputLevels[i] >= MeterFrame::LampLevel;
     for (int k = 0; k < ProgramImage::OutputCount; ++k) {
         const size_t s = size_t(k);
-        m_outputLower[s] = reading.outputLevels[s] >= MeterFrame::LampLevel
-                        && image.limiterIndex(k) < MeterFrame::LimiterLampBelow;
+        m_outputLower[s]
+            = reading.outputLevels[s] >= MeterFrame::LampLevel && image.limiterIndex(k) < MeterFrame::LimiterLampBelow;
         if (reading.flags[s] == 1)
             m_outputUpper[s] = true;
         else if (reading.flags[s] == 0)

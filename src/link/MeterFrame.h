@@ -11,11 +11,11 @@ class ProgramImage;
 // per output A .. F. Levels are in units where 90 is the top of a meter bar.
 namespace MeterFrame {
 constexpr int Length = 52;
-constexpr int FirstLevel = 4;     // IN-1, IN-2, A .. F, three characters each
-constexpr int FirstFlag = 46;     // A .. F, one character each
+constexpr int FirstLevel = 4; // IN-1, IN-2, A .. F, three characters each
+constexpr int FirstFlag = 46; // A .. F, one character each
 constexpr int MinLevel = 15;
 constexpr int MaxLevel = 130;
-constexpr int LampLevel = 90;     // a level from here on lights the lower lamp
+constexpr int LampLevel = 90;       // a level from here on lights the lower lamp
 constexpr int LimiterLampBelow = 5; // outputs light it only with the limiter off or above 0 dBFS
 
 // The number formed by the leading decimal digits of `field`; 0 without any.

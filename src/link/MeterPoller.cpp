@@ -9,8 +9,7 @@
 MeterPoller::MeterPoller(LinkContext context, ReceivePath &receive)
     : m_context(context)
     , m_receive(receive)
-{
-}
+{ }
 
 void MeterPoller::requestMeters()
 {

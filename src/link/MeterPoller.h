@@ -17,8 +17,8 @@ class ReceivePath;
 class MeterPoller
 {
 public:
-    static constexpr int RepeatAfterTicks = 5;   // repeat "ME" when the request counter exceeds it
-    static constexpr int ReopenAfterTicks = 20;  // reopen when the silence counter exceeds it
+    static constexpr int RepeatAfterTicks = 5;  // repeat "ME" when the request counter exceeds it
+    static constexpr int ReopenAfterTicks = 20; // reopen when the silence counter exceeds it
     static constexpr int ReopenWaitMs = 30;
 
     MeterPoller(LinkContext context, ReceivePath &receive);

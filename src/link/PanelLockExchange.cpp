@@ -8,8 +8,7 @@
 
 PanelLockExchange::PanelLockExchange(LinkContext context)
     : m_context(context)
-{
-}
+{ }
 
 PanelLockExchange::State PanelLockExchange::query(bool *noAnswer)
 {

@@ -9,8 +9,8 @@
 namespace {
 
 struct PortName {
-    int group = 2;    // 0 USB adapters, 1 built-in, 2 others
-    QString prefix;   // name without its trailing number
+    int group = 2;  // 0 USB adapters, 1 built-in, 2 others
+    QString prefix; // name without its trailing number
     qint64 number = -1;
     QString path;
 };

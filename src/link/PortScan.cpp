@@ -69,9 +69,8 @@ QList<PortState> survey(const QStringList &paths, DeviceSession &session, const 
 
 QStringList scan(const QStringList &paths, DeviceSession &session, const Probe &probe, const QString &heldPath)
 {
-    const Inspect inspect = [&probe](const QString &path) {
-        return probe(path) ? PortState::Usable : PortState::Unusable;
-    };
+    const Inspect inspect
+        = [&probe](const QString &path) { return probe(path) ? PortState::Usable : PortState::Unusable; };
     return entryTexts(survey(paths, session, inspect, heldPath));
 }
 

@@ -17,21 +17,21 @@ namespace ProgramFrameLayout {
 
 constexpr int DownloadLength = 1022;
 constexpr int UploadLength = 1030;
-constexpr int UploadShift = 8;           // reply position = download position + 8
-constexpr int SharedStart = 300;         // first download position of the shared part
+constexpr int UploadShift = 8;   // reply position = download position + 8
+constexpr int SharedStart = 300; // first download position of the shared part
 
 // Download header positions.
-constexpr int DownloadRecallLock = 7;     // "FF" when locked, "00" when not
-constexpr int DownloadWriteProtect = 9;   // "00" when protected, "FF" when not
+constexpr int DownloadRecallLock = 7;   // "FF" when locked, "00" when not
+constexpr int DownloadWriteProtect = 9; // "00" when protected, "FF" when not
 constexpr int DownloadHeaderReserved = 11;
 constexpr int DownloadName = 23;
 constexpr int DownloadInfo = 44;
 
 // Upload reply header positions.
-constexpr int UploadProgramId = 11;       // two hex digits
-constexpr int UploadProgramValid = 13;    // "00" = valid
-constexpr int UploadRecallLock = 15;      // "00" = not locked
-constexpr int UploadWriteProtect = 17;    // "00" = protected
+constexpr int UploadProgramId = 11;    // two hex digits
+constexpr int UploadProgramValid = 13; // "00" = valid
+constexpr int UploadRecallLock = 15;   // "00" = not locked
+constexpr int UploadWriteProtect = 17; // "00" = protected
 constexpr int UploadName = 31;
 constexpr int UploadInfo = 52;
 // The device's reserved system bytes are sent in the download but not read

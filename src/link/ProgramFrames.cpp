@@ -118,8 +118,7 @@ public:
     UploadDecoder(const QByteArray &reply, ProgramImage &image)
         : m_reply(reply.left(UploadLength))
         , m_image(image)
-    {
-    }
+    { }
 
     UploadDecode run()
     {

@@ -16,13 +16,13 @@ QByteArray buildDownloadFrame(const ProgramImage &image, const QByteArray &devic
 
 // One field of an upload reply that was out of range or not hex.
 struct UploadIssue {
-    QString field;     // name and where it belongs, e.g. "bandType (output C band 2)"
-    int position = 0;  // reply position of its first character
-    QByteArray text;   // the characters received (shorter at the end of a short reply)
+    QString field;        // name and where it belongs, e.g. "bandType (output C band 2)"
+    int position = 0;     // reply position of its first character
+    QByteArray text;      // the characters received (shorter at the end of a short reply)
     quint32 received = 0; // the number they form, when hex
     quint32 stored = 0;   // what the image holds now
     bool notHex = false;
-    bool kept = false;    // programId above 50: reported, not changed
+    bool kept = false; // programId above 50: reported, not changed
 };
 
 struct UploadDecode {

@@ -8,8 +8,7 @@
 ProgramListing::ProgramListing(LinkContext context, SlotStatusTable &status)
     : m_context(context)
     , m_status(status)
-{
-}
+{ }
 
 void ProgramListing::start()
 {

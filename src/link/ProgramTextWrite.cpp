@@ -9,8 +9,7 @@
 
 ProgramTextWrite::ProgramTextWrite(LinkContext context)
     : m_context(context)
-{
-}
+{ }
 
 ProgramTextWrite::Outcome ProgramTextWrite::rename(const QByteArray &name)
 {

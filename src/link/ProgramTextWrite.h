@@ -23,8 +23,8 @@ public:
 
     explicit ProgramTextWrite(LinkContext context);
 
-    Outcome rename(const QByteArray &name);     // "Program Name Modified...Ok!"
-    Outcome describe(const QByteArray &info);   // "Program Information Modified...Ok!"
+    Outcome rename(const QByteArray &name);   // "Program Name Modified...Ok!"
+    Outcome describe(const QByteArray &info); // "Program Information Modified...Ok!"
 
 private:
     Outcome run(const QByteArray &body, const char *confirmed);

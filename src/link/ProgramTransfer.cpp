@@ -21,8 +21,7 @@ QString text(const char *t)
 
 ProgramTransfer::ProgramTransfer(LinkContext context)
     : m_context(context)
-{
-}
+{ }
 
 bool ProgramTransfer::handshake()
 {
@@ -34,7 +33,8 @@ bool ProgramTransfer::handshake()
     link.write(greeting);
     if (awaitReply(m_context, greeting, HandshakeReads, HandshakeWaitMs)) {
         observer.statusMessage(text(LinkText::ConnectionSuccessful));
-        observer.connectionStatus(connectionStatusLine(session.deviceId, QStringLiteral("00"), session.portIndex, true));
+        observer.connectionStatus(
+            connectionStatusLine(session.deviceId, QStringLiteral("00"), session.portIndex, true));
         observer.tone(LinkObserver::Tone::Success);
         return true;
     }

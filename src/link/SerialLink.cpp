@@ -2,8 +2,7 @@
 
 SerialLink::SerialLink(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 SerialLink::~SerialLink() = default;
 

@@ -79,8 +79,8 @@ bool SerialPortLink::open()
         return false;
     }
     const bool configured = m_port.setBaudRate(QSerialPort::Baud19200) && m_port.setDataBits(QSerialPort::Data8)
-                         && m_port.setParity(QSerialPort::NoParity) && m_port.setStopBits(QSerialPort::OneStop)
-                         && m_port.setFlowControl(QSerialPort::NoFlowControl);
+                            && m_port.setParity(QSerialPort::NoParity) && m_port.setStopBits(QSerialPort::OneStop)
+                            && m_port.setFlowControl(QSerialPort::NoFlowControl);
     if (!configured) {
         m_error = m_port.errorString();
         m_port.close();

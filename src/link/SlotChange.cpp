@@ -16,8 +16,7 @@ char changeLetter(bool on)
 
 SlotChange::SlotChange(LinkContext context)
     : m_context(context)
-{
-}
+{ }
 
 SlotChange::Outcome SlotChange::protect(int slot, bool on)
 {

@@ -9,8 +9,7 @@
 
 SlotDescribe::SlotDescribe(LinkContext context)
     : m_context(context)
-{
-}
+{ }
 
 std::optional<SlotDescription> SlotDescribe::describe(int slot)
 {

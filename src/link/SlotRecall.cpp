@@ -23,8 +23,7 @@ QString text(const char *t)
 SlotRecall::SlotRecall(LinkContext context, ProgramImage &image)
     : m_context(context)
     , m_image(image)
-{
-}
+{ }
 
 SlotRecall::Outcome SlotRecall::run(int slot)
 {

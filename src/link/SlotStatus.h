@@ -9,7 +9,10 @@ inline constexpr int Count = 51;
 inline constexpr int Last = 50;
 inline constexpr int Reserved = 0;
 inline constexpr int Factory = 1;
-constexpr bool isSlot(int slot) { return slot >= 0 && slot <= Last; }
+constexpr bool isSlot(int slot)
+{
+    return slot >= 0 && slot <= Last;
+}
 } // namespace ProgramSlots
 
 // What the program list learnt about one slot. The flags are set when the

@@ -27,8 +27,7 @@ int slotNumber(const QByteArray &text, int pos)
 
 SlotStore::SlotStore(LinkContext context)
     : m_context(context)
-{
-}
+{ }
 
 SlotStore::Result SlotStore::store(int slot)
 {

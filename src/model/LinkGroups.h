@@ -14,7 +14,10 @@ namespace LinkGroups {
 QString linkText(int mask);
 
 // Whether output `member` (0 = A .. 5 = F) is in the group of `mask`.
-inline bool contains(int mask, int member) { return (mask & 0xFF) & (0x20 >> member); }
+inline bool contains(int mask, int member)
+{
+    return (mask & 0xFF) & (0x20 >> member);
+}
 
 // The first output of the group (A before F); A when the mask holds none.
 int leadOutput(int mask);

@@ -93,7 +93,7 @@ private:
         if (entry < 0 || entry >= Tables::FrequencyCount)
             return QStringLiteral("?");
         return Tables::frequencyTexts()[entry]
-             + (entry < Tables::FirstKilohertzEntry ? QLatin1String(" Hz") : QLatin1String(" kHz"));
+               + (entry < Tables::FirstKilohertzEntry ? QLatin1String(" Hz") : QLatin1String(" kHz"));
     }
 
     static QString delayText(quint32 steps)

@@ -46,8 +46,8 @@ QList<FieldInfo> buildRangedFields()
         list << field("inFlagA", in, ImageOffset::inFlagA + i, 0, 1, 0)
              << field("inFlagB", in, ImageOffset::inFlagB + i, 0, 1, 0);
         for (int v = 0; v < 31; ++v)
-            list << field("inTable", in + QLatin1String(" value ") + QString::number(v + 1), inTableOffset(i, v), 0,
-                          48, 0);
+            list << field("inTable", in + QLatin1String(" value ") + QString::number(v + 1), inTableOffset(i, v), 0, 48,
+                          0);
         list << field("inValueC", in, ImageOffset::inValueC + i, 0, 205, 181)
              << field("peqOn", in, ImageOffset::peqOn + i, 0, 1, 0);
         for (int b = 0; b < ProgramImage::InputBandCount; ++b)
@@ -181,7 +181,7 @@ bool ProgramImage::assign(const QByteArray &bytes)
 quint32 ProgramImage::u32(int offset) const
 {
     return quint32(byte(offset)) | quint32(byte(offset + 1)) << 8 | quint32(byte(offset + 2)) << 16
-         | quint32(byte(offset + 3)) << 24;
+           | quint32(byte(offset + 3)) << 24;
 }
 
 void ProgramImage::setU32(int offset, quint32 value)

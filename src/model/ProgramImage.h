@@ -15,11 +15,11 @@ constexpr int programId = 0;
 constexpr int programValid = 1;
 constexpr int recallLock = 2;
 constexpr int writeProtect = 3;
-constexpr int headerReserved = 4;     // 6 bytes
-constexpr int programName = 10;       // 21 characters
-constexpr int programInfo = 31;       // 256 characters
+constexpr int headerReserved = 4; // 6 bytes
+constexpr int programName = 10;   // 21 characters
+constexpr int programInfo = 31;   // 256 characters
 
-constexpr int systemBlock = 287;      // 15 bytes
+constexpr int systemBlock = 287; // 15 bytes
 constexpr int sysFlag0 = 287;
 constexpr int sysFlag1 = 288;
 constexpr int sysValueA = 289;
@@ -27,24 +27,24 @@ constexpr int sysValueB = 290;
 constexpr int sysValueC = 291;
 constexpr int sysFlag2 = 292;
 constexpr int inputSelectMode = 293;
-constexpr int sysReserved = 294;      // 8 bytes
+constexpr int sysReserved = 294; // 8 bytes
 
-constexpr int inFlagA = 302;          // paired
-constexpr int inFlagB = 304;          // paired
-constexpr int inTable = 306;          // 2 x 31, interleaved
-constexpr int inValueC = 368;         // paired
-constexpr int inputLink = 370;        // one byte for both inputs
-constexpr int peqOn = 371;            // paired
-constexpr int inPeq = 373;            // 22 bands, interleaved
-constexpr int inGain = 461;           // paired
-constexpr int inReserved1 = 463;      // 1 byte
-constexpr int inMute = 464;           // paired
-constexpr int inReserved2 = 466;      // 18 bytes
-constexpr int masterDelay = 484;      // 2 x 32 bit, little-endian
+constexpr int inFlagA = 302;     // paired
+constexpr int inFlagB = 304;     // paired
+constexpr int inTable = 306;     // 2 x 31, interleaved
+constexpr int inValueC = 368;    // paired
+constexpr int inputLink = 370;   // one byte for both inputs
+constexpr int peqOn = 371;       // paired
+constexpr int inPeq = 373;       // 22 bands, interleaved
+constexpr int inGain = 461;      // paired
+constexpr int inReserved1 = 463; // 1 byte
+constexpr int inMute = 464;      // paired
+constexpr int inReserved2 = 466; // 18 bytes
+constexpr int masterDelay = 484; // 2 x 32 bit, little-endian
 
-constexpr int outputs = 492;          // 6 x 28
-constexpr int imageTrailer = 660;     // 14 bytes
-}
+constexpr int outputs = 492;      // 6 x 28
+constexpr int imageTrailer = 660; // 14 bytes
+} // namespace ImageOffset
 
 // Byte offsets inside one 28-byte output record.
 namespace OutputField {
@@ -54,15 +54,15 @@ constexpr int hpType = 2;
 constexpr int hpFreqIndex = 3;
 constexpr int lpType = 4;
 constexpr int lpFreqIndex = 5;
-constexpr int peq = 6;                // 3 bands of 4 bytes
+constexpr int peq = 6; // 3 bands of 4 bytes
 constexpr int outGain = 18;
 constexpr int limiterIndex = 19;
-constexpr int delaySteps = 20;        // 32 bit, little-endian
+constexpr int delaySteps = 20; // 32 bit, little-endian
 constexpr int phaseInverse = 24;
 constexpr int outputOn = 25;
-constexpr int outReserved = 26;       // 2 bytes
+constexpr int outReserved = 26; // 2 bytes
 constexpr int size = 28;
-}
+} // namespace OutputField
 
 // Byte offsets inside one 4-byte equaliser band.
 namespace BandField {
@@ -70,17 +70,35 @@ constexpr int type = 0;
 constexpr int freqIndex = 1;
 constexpr int levelIndex = 2;
 constexpr int qIndex = 3;
-}
+} // namespace BandField
 
 // Location rules. Bands count from 0 (band 0 is the first band), inputs are
 // 0 = IN-1 and 1 = IN-2, outputs 0 = A .. 5 = F.
-constexpr int inputBandOffset(int input, int band) { return ImageOffset::inPeq + 8 * band + 4 * input; }
-constexpr int outputOffset(int output) { return ImageOffset::outputs + OutputField::size * output; }
-constexpr int outputBandOffset(int output, int band) { return outputOffset(output) + OutputField::peq + 4 * band; }
-constexpr int pairedInputOffset(int firstOffset, int input) { return firstOffset + input; }
+constexpr int inputBandOffset(int input, int band)
+{
+    return ImageOffset::inPeq + 8 * band + 4 * input;
+}
+constexpr int outputOffset(int output)
+{
+    return ImageOffset::outputs + OutputField::size * output;
+}
+constexpr int outputBandOffset(int output, int band)
+{
+    return outputOffset(output) + OutputField::peq + 4 * band;
+}
+constexpr int pairedInputOffset(int firstOffset, int input)
+{
+    return firstOffset + input;
+}
 // value v = 0 .. 30 of the opaque input table
-constexpr int inTableOffset(int input, int value) { return ImageOffset::inTable + 2 * value + input; }
-constexpr int masterDelayOffset(int input) { return ImageOffset::masterDelay + 4 * input; }
+constexpr int inTableOffset(int input, int value)
+{
+    return ImageOffset::inTable + 2 * value + input;
+}
+constexpr int masterDelayOffset(int input)
+{
+    return ImageOffset::masterDelay + 4 * input;
+}
 
 struct PeqBand {
     quint8 type = 0;
@@ -103,22 +121,26 @@ struct FieldInfo {
     QString name;
     QString location;
     int offset = 0;
-    int size = 1;            // 1 or 4 bytes
+    int size = 1; // 1 or 4 bytes
     quint32 min = 0;
     quint32 max = 0;
     quint32 reset = 0;
     bool correctable = true; // false for programId: reported, never changed
-    QString label() const { return location.isEmpty() ? name : name + QLatin1String(" (") + location + QLatin1Char(')'); }
+    QString label() const
+    {
+        return location.isEmpty() ? name : name + QLatin1String(" (") + location + QLatin1Char(')');
+    }
 };
 
 struct RangeCorrection {
     FieldInfo field;
     quint32 found = 0;
-    quint32 resetTo = 0;     // equal to found when the field is only reported
-    bool kept = false;       // true for programId above 50
+    quint32 resetTo = 0; // equal to found when the field is only reported
+    bool kept = false;   // true for programId above 50
 };
 
-class ProgramImage {
+class ProgramImage
+{
 public:
     static constexpr int Size = 674;
     static constexpr int InputCount = 2;
@@ -219,7 +241,10 @@ private:
 };
 
 // The own bit of an output in a link mask: A 0x20 .. F 0x01.
-constexpr int ownLinkBit(int output) { return 0x20 >> output; }
+constexpr int ownLinkBit(int output)
+{
+    return 0x20 >> output;
+}
 // "A" .. "F"
 QString outputLetter(int output);
 // "IN-1", "IN-2"

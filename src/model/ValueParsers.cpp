@@ -29,8 +29,7 @@ bool beginsWithOffLetter(const QString &text)
 
 // Index of the nearest of `count` ascending values to v: the first value at
 // or above v, or the one below it when v is strictly closer to that one.
-template <typename ValueAt>
-int nearestIndex(double v, int count, ValueAt value)
+template <typename ValueAt> int nearestIndex(double v, int count, ValueAt value)
 {
     int e = 0;
     while (e < count - 1 && value(e) < v)

@@ -134,17 +134,25 @@ double qValue(int index)
 const QStringList &filterTypeTexts()
 {
     static const QStringList texts = fromLatin1({
-        "-12dB Butterworth", "-18dB Butterworth", "-24dB Butterworth", "-30dB Butterworth",
-        "-36dB Butterworth", "-12db Bessel", "-18dB Bessel", "-24dB Bessel", "-30dB Bessel", "-36dB Bessel",
-        "-12dB LinkWitz-Riley", "-24dB LinkWitz-Riley",
+        "-12dB Butterworth",
+        "-18dB Butterworth",
+        "-24dB Butterworth",
+        "-30dB Butterworth",
+        "-36dB Butterworth",
+        "-12db Bessel",
+        "-18dB Bessel",
+        "-24dB Bessel",
+        "-30dB Bessel",
+        "-36dB Bessel",
+        "-12dB LinkWitz-Riley",
+        "-24dB LinkWitz-Riley",
     });
     return texts;
 }
 
 const QStringList &bandTypeTexts()
 {
-    static const QStringList texts =
-        fromLatin1({" None", " Peaking", " Bandpass", " Hi-Shelf", " Lo-Shelf", " Notch"});
+    static const QStringList texts = fromLatin1({" None", " Peaking", " Bandpass", " Hi-Shelf", " Lo-Shelf", " Notch"});
     return texts;
 }
 
@@ -167,8 +175,8 @@ const QStringList &limiterTexts()
 
 const QStringList &inputSelectTexts()
 {
-    static const QStringList texts = fromLatin1({"Analog  2 Channel", "Digital 2 Channel", "Anolog Mono Mix",
-                                                 "Digital Mono Mix", "Analog+Digital 2 Channel"});
+    static const QStringList texts = fromLatin1(
+        {"Analog  2 Channel", "Digital 2 Channel", "Anolog Mono Mix", "Digital Mono Mix", "Analog+Digital 2 Channel"});
     return texts;
 }
 

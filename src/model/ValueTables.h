@@ -24,7 +24,10 @@ double frequencyHz(int entry);
 // Entry text with its unit, "950.0Hz" / "1.00kHz".
 QString frequencyWithUnit(int entry);
 // Frequency step n (1 .. 121) is entry n - 1.
-inline int entryOfStep(int step) { return step - 1; }
+inline int entryOfStep(int step)
+{
+    return step - 1;
+}
 
 // Frequencies of the 122 plot points in Hz: the 121 entries then 20 700 Hz,
 // and 16 Hz followed by the 121 entries for the high-pass.
@@ -65,22 +68,31 @@ constexpr double MaxDelayMs = 2033.5864242424243;
 
 // Gain code: 0 is "Off", otherwise (code - 181) / 2 dB.
 double gainDb(int code);
-QString gainText(int code);                  // "Off" or "%.1f"
-inline int gainCodeFromSlider(int position) { return GainMax - position; }
-inline int gainSliderFromCode(int code) { return GainMax - code; }
+QString gainText(int code); // "Off" or "%.1f"
+inline int gainCodeFromSlider(int position)
+{
+    return GainMax - position;
+}
+inline int gainSliderFromCode(int code)
+{
+    return GainMax - code;
+}
 
 // Band level: (code - 24) / 2 dB, -12 .. +12.
 double levelDb(int code);
-QString levelText(int code);                 // "%.1f"
-inline int levelCodeFromSlider(int position) { return 48 - position; }
+QString levelText(int code); // "%.1f"
+inline int levelCodeFromSlider(int position)
+{
+    return 48 - position;
+}
 
 // Delays in steps of 1/64.453125 ms.
 double delayMs(quint64 steps);
 double delayMetres(quint64 steps);
 double delayFeet(quint64 steps);
 int delayWholeFeet(quint64 steps);
-double delayInches(quint64 steps);           // fraction of the feet times 12
-quint32 delayStepsFromMs(double ms);         // truncated, no clamping
+double delayInches(quint64 steps);   // fraction of the feet times 12
+quint32 delayStepsFromMs(double ms); // truncated, no clamping
 
 // Limiter threshold of index 1 .. 53 in dBFS.
 double limiterDbfs(int index);

@@ -401,8 +401,9 @@ QImage backdropPicture()
     QPainterPath curve;
     for (int x = 0; x <= 476; x += 2) {
         const double t = x / 476.0;
-        const double y = 200 - 40 * std::exp(-std::pow((t - 0.3) / 0.12, 2)) + 30 * std::exp(-std::pow((t - 0.75) / 0.08, 2))
-                       - 60 * std::pow(std::max(0.0, t - 0.85) / 0.15, 2);
+        const double y = 200 - 40 * std::exp(-std::pow((t - 0.3) / 0.12, 2))
+                         + 30 * std::exp(-std::pow((t - 0.75) / 0.08, 2))
+                         - 60 * std::pow(std::max(0.0, t - 0.85) / 0.15, 2);
         if (x == 0)
             curve.moveTo(x, y);
         else
@@ -501,8 +502,7 @@ QPixmap editSwitch(bool editing, QSize size)
     p.drawRect(QRectF(body.right(), -thick / 2, thick * 0.7, thick));
     // the sharpened point
     QPolygonF tip;
-    tip << QPointF(body.left(), -thick / 2) << QPointF(body.left(), thick / 2)
-        << QPointF(body.left() - thick * 0.9, 0);
+    tip << QPointF(body.left(), -thick / 2) << QPointF(body.left(), thick / 2) << QPointF(body.left() - thick * 0.9, 0);
     p.setBrush(QColor(240, 215, 170));
     p.drawPolygon(tip);
     p.setBrush(QColor(40, 40, 40));
@@ -575,10 +575,10 @@ void drawDeviceInformation(QPainter &p)
     p.setRenderHint(QPainter::Antialiasing, false);
     // Not pure white: the letter stays white on every skin.
     const QColor letter(250, 250, 250);
-    p.fillRect(QRect(7, 3, 2, 2), letter);   // the dot
-    p.fillRect(QRect(6, 6, 3, 1), letter);   // the stem
+    p.fillRect(QRect(7, 3, 2, 2), letter); // the dot
+    p.fillRect(QRect(6, 6, 3, 1), letter); // the stem
     p.fillRect(QRect(7, 6, 2, 6), letter);
-    p.fillRect(QRect(6, 12, 4, 1), letter);  // the foot
+    p.fillRect(QRect(6, 12, 4, 1), letter); // the foot
 }
 
 void drawPanelLock(QPainter &p)

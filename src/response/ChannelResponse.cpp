@@ -22,7 +22,7 @@ bool crossoverOff(const ProgramImage &image, int output)
 {
     const int o = outputOf(output);
     return highPassIndexOf(image.hpFreqIndex(o)) == HighPassOffIndex
-        && lowPassIndexOf(image.lpFreqIndex(o)) == LowPassOffIndex;
+           && lowPassIndexOf(image.lpFreqIndex(o)) == LowPassOffIndex;
 }
 
 ResponseCurve crossoverCurve(const ProgramImage &image, int output)
@@ -37,7 +37,8 @@ ResponseCurve crossoverCurve(const ProgramImage &image, int output)
     for (int i = 0; i < PointCount; ++i) {
         double v = 0.0;
         if (highPassOn && lowPassOn)
-            v = highPassDb(image.hpType(o), image.hpFreqIndex(o), i) + lowPassDb(image.lpType(o), image.lpFreqIndex(o), i);
+            v = highPassDb(image.hpType(o), image.hpFreqIndex(o), i)
+                + lowPassDb(image.lpType(o), image.lpFreqIndex(o), i);
         else if (highPassOn)
             v = highPassDb(image.hpType(o), image.hpFreqIndex(o), i);
         else
@@ -52,8 +53,9 @@ ResponseCurve outputTotal(const ProgramImage &image, const BandActiveFlags &flag
 {
     const int o = outputOf(output);
     const bool addCrossover = !crossoverOff(image, o);
-    const BandEvaluator bands[ProgramImage::OutputBandCount] = {
-        BandEvaluator(image.outputBand(o, 0)), BandEvaluator(image.outputBand(o, 1)), BandEvaluator(image.outputBand(o, 2))};
+    const BandEvaluator bands[ProgramImage::OutputBandCount]
+        = {BandEvaluator(image.outputBand(o, 0)), BandEvaluator(image.outputBand(o, 1)),
+           BandEvaluator(image.outputBand(o, 2))};
     const auto &active = flags.output[size_t(o)];
 
     ResponseCurve total;

@@ -2,7 +2,6 @@
 
 #include "ChannelResponse.h"
 
-
 ResponseCurve CrossoverResponse::update(const ProgramImage &image, int output)
 {
     const int o = Response::outputOf(output);

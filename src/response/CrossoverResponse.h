@@ -11,7 +11,8 @@
 // an output's crossover writes its row; the output total reads it (unless
 // both filters of the output are Off, in which case the row is neither
 // written nor read).
-class CrossoverResponse {
+class CrossoverResponse
+{
 public:
     using Row = std::array<double, Response::PointCount>;
 

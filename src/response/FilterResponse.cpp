@@ -15,7 +15,10 @@ constexpr int MaxQIndex = 72;
 // Added inside the logarithm of the notch: bounds its centre at -80 dB.
 constexpr double NotchFloor = 0.0001;
 
-double toDb(double magnitude) { return 20.0 * std::log10(magnitude); }
+double toDb(double magnitude)
+{
+    return 20.0 * std::log10(magnitude);
+}
 
 // Bessel low-pass prototypes of order 2 .. 6: frequency scale k(n) that puts
 // -3.01 dB at r = 1, coefficients of the denominator as a polynomial in s^2

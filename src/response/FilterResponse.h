@@ -17,16 +17,16 @@
 // as 0, and `peqOn` beyond 1 as off.
 namespace Response {
 
-constexpr int HighPassOffIndex = HighPassOff;  // 0
-constexpr int LowPassOffIndex = LowPassOff;    // 122
+constexpr int HighPassOffIndex = HighPassOff; // 0
+constexpr int LowPassOffIndex = LowPassOff;   // 122
 constexpr int LastFrequencyStep = 121;
 
 enum BandType { None = 0, Peaking = 1, Bandpass = 2, HiShelf = 3, LoShelf = 4, Notch = 5 };
 
 // Stored codes as they are read (see above).
-int filterTypeOf(int storedType);       // 0 .. 11
-int highPassIndexOf(int storedIndex);   // 0 (Off) .. 121
-int lowPassIndexOf(int storedIndex);    // 1 .. 121, 122 (Off)
+int filterTypeOf(int storedType);     // 0 .. 11
+int highPassIndexOf(int storedIndex); // 0 (Off) .. 121
+int lowPassIndexOf(int storedIndex);  // 1 .. 121, 122 (Off)
 PeqBand checkedBand(const PeqBand &stored);
 bool peqOnOf(int storedPeqOn);
 // The frequency step a band is evaluated at: its freqIndex, 0 counting as step 1.
@@ -48,14 +48,15 @@ double bandDb(const PeqBand &band, int point);
 
 // The same for many points of one band: the band's gain, Q and centre are
 // worked out once. at(i) equals bandDb(band, i).
-class BandEvaluator {
+class BandEvaluator
+{
 public:
     explicit BandEvaluator(const PeqBand &band);
     double at(int point) const;
 
 private:
     PeqBand m_band;
-    double m_a = 1.0;      // 10^(G / 40)
+    double m_a = 1.0; // 10^(G / 40)
     double m_q = 1.0;
     double m_centre = 1.0; // Hz
     double m_twoA = 2.0;

@@ -5,14 +5,22 @@
 QColor graphPenColour(GraphPen pen)
 {
     switch (pen) {
-    case GraphPen::Yellow: return QColor(255, 255, 0);
-    case GraphPen::White: return QColor(255, 255, 255);
-    case GraphPen::Red: return QColor(255, 0, 0);
-    case GraphPen::Azure: return QColor(0, 128, 255);
-    case GraphPen::Orange: return QColor(255, 128, 0);
-    case GraphPen::Cyan: return QColor(0, 255, 255);
-    case GraphPen::Marker: return QColor(0, 128, 255);
-    case GraphPen::Band: return QColor(0, 128, 0);
+    case GraphPen::Yellow:
+        return QColor(255, 255, 0);
+    case GraphPen::White:
+        return QColor(255, 255, 255);
+    case GraphPen::Red:
+        return QColor(255, 0, 0);
+    case GraphPen::Azure:
+        return QColor(0, 128, 255);
+    case GraphPen::Orange:
+        return QColor(255, 128, 0);
+    case GraphPen::Cyan:
+        return QColor(0, 255, 255);
+    case GraphPen::Marker:
+        return QColor(0, 128, 255);
+    case GraphPen::Band:
+        return QColor(0, 128, 0);
     }
     return QColor(255, 255, 255);
 }

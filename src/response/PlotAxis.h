@@ -6,8 +6,8 @@
 // row of the 580 x 224 picture.
 namespace Response {
 
-constexpr int PointCount = 122;   // plot points 0 .. 121
-constexpr int ColumnCount = 123;  // PlotColumns has one more entry: the low-pass Off marker
+constexpr int PointCount = 122;  // plot points 0 .. 121
+constexpr int ColumnCount = 123; // PlotColumns has one more entry: the low-pass Off marker
 constexpr int ZeroDbRow = 56;
 constexpr double PixelsPerDb = 2.75;
 

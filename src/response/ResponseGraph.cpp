@@ -118,8 +118,8 @@ ResponseCurve ResponseGraph::crossoverView(const ProgramImage &image, const Grap
     return curve;
 }
 
-void ResponseGraph::outputView(const ProgramImage &image, const BandActiveFlags &flags,
-                               const GraphSelection &selection, int highlightedBand)
+void ResponseGraph::outputView(const ProgramImage &image, const BandActiveFlags &flags, const GraphSelection &selection,
+                               int highlightedBand)
 {
     const int o = outputOf(selection.selectedOutput);
     std::array<PeqBand, ProgramImage::OutputBandCount> bands;
@@ -134,8 +134,8 @@ void ResponseGraph::outputView(const ProgramImage &image, const BandActiveFlags 
     painter.end();
 }
 
-void ResponseGraph::inputView(const ProgramImage &image, const BandActiveFlags &flags,
-                              const GraphSelection &selection, int highlightedBand)
+void ResponseGraph::inputView(const ProgramImage &image, const BandActiveFlags &flags, const GraphSelection &selection,
+                              int highlightedBand)
 {
     const int n = inputOf(selection.selectedInput);
     std::array<PeqBand, ProgramImage::InputBandCount> bands;

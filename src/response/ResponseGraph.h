@@ -21,15 +21,16 @@ class QPainter;
 // from a fresh copy of the background and draws clipped to the picture; the
 // caller shows image() afterwards. Views are cheap enough to run on every
 // scroll step of a panel.
-class ResponseGraph {
+class ResponseGraph
+{
 public:
     static constexpr int Width = 580;
     static constexpr int Height = 224;
     // Grid: 30 .. 90 Hz, 100 .. 900 Hz, 1 .. 10 kHz on the logarithmic axis,
     // and 0, -20 and -40 dB.
-    static constexpr std::array<int, 26> GridColumns = {34,  58,  77,  93,  106, 116, 126, 135, 193,
-                                                        228, 252, 270, 286, 299, 310, 320, 328, 387,
-                                                        421, 445, 464, 479, 492, 503, 513, 522};
+    static constexpr std::array<int, 26> GridColumns
+        = {34,  58,  77,  93,  106, 116, 126, 135, 193, 228, 252, 270, 286,
+           299, 310, 320, 328, 387, 421, 445, 464, 479, 492, 503, 513, 522};
     static constexpr std::array<int, 3> GridRows = {56, 112, 168};
     static constexpr QRgb BackgroundColour = 0xff000000;
     static constexpr QRgb GridColour = 0xff808080;

@@ -150,7 +150,7 @@ void TestCBmpMenu::grayedItemCannotBeChosenByMnemonic()
     QCOMPARE(chosen.count(), 0);
     QCOMPARE(menu.highlighted(), -1);
     // A grayed item's letter counts as no match.
-    QCOMPARE(m_owner->unmatched, QList<QChar> {QChar('p')});
+    QCOMPARE(m_owner->unmatched, QList<QChar>{QChar('p')});
     menu.cancel();
 }
 
@@ -174,7 +174,7 @@ void TestCBmpMenu::clickChoosesAndThePostedCommandReachesTheOwner()
 
     // Posted: it arrives through the owner's event queue, after the close.
     QVERIFY(m_owner->commands.isEmpty());
-    QTRY_COMPARE(m_owner->commands, QList<int> {32775});
+    QTRY_COMPARE(m_owner->commands, QList<int>{32775});
 }
 
 void TestCBmpMenu::mnemonicIsCaseInsensitive()
@@ -227,7 +227,7 @@ void TestCBmpMenu::unmatchedMnemonicAsksTheOwner()
     QVERIFY(menu.popup(100, 100, m_owner));
     QTest::keyClick(menu.popupWidget(), Qt::Key_X);
     QVERIFY(menu.isOpen());
-    QCOMPARE(m_owner->unmatched, QList<QChar> {QChar('x')});
+    QCOMPARE(m_owner->unmatched, QList<QChar>{QChar('x')});
 
     m_owner->answer = {BmpMenuOwner::CharAnswer::Execute, 1};
     QTest::keyClick(menu.popupWidget(), Qt::Key_Y);
@@ -343,7 +343,7 @@ void TestCBmpMenu::trackRunsUntilTheMenuCloses()
     QVERIFY(menu.track(120, 80, m_owner));
     QVERIFY(!menu.isOpen());
     QCOMPARE(menu.chosenCommand(), std::optional<int>(32775));
-    QTRY_COMPARE(m_owner->commands, QList<int> {32775});
+    QTRY_COMPARE(m_owner->commands, QList<int>{32775});
 }
 
 void TestCBmpMenu::trackWithoutOwnerShowsNothing()
@@ -451,7 +451,7 @@ void TestCBmpMenu::submenuOpensClosesAndChooses()
     QVERIFY(!opened || !opened->isOpen());
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(chosen.first().first().toInt(), 21);
-    QTRY_COMPARE(m_owner->commands, QList<int> {21});
+    QTRY_COMPARE(m_owner->commands, QList<int>{21});
 }
 
 void TestCBmpMenu::mnemonicsOfTheItemTexts()

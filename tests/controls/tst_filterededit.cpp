@@ -17,8 +17,7 @@ Q_DECLARE_METATYPE(EditKind)
 namespace {
 
 // A panel with two edits side by side, as the equaliser panels have.
-struct Panel
-{
+struct Panel {
     QDialog dialog;
     FilteredEdit *edit;
     FilteredEdit *next;
@@ -98,20 +97,34 @@ void TestFilteredEdit::typedCharacters_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kept");
 
-    QTest::newRow("frequency 12k5") << EditKind::FrequencyQ << "12k5" << "12k5";
-    QTest::newRow("frequency -3") << EditKind::FrequencyQ << "-3" << "3";
-    QTest::newRow("frequency 1.2K Hz") << EditKind::FrequencyQ << "1.2K Hz" << "1.2K ";
-    QTest::newRow("Q 0.40") << EditKind::FrequencyQ << "0.40" << "0.40";
-    QTest::newRow("level -3") << EditKind::Level << "-3" << "-3";
-    QTest::newRow("level Off") << EditKind::Level << "Off" << "";
-    QTest::newRow("level -12.5dB") << EditKind::Level << "-12.5dB" << "-12.5";
-    QTest::newRow("crossover Off") << EditKind::Crossover << "Off" << "Off";
-    QTest::newRow("crossover 2.5k") << EditKind::Crossover << "2.5k" << "2.5k";
-    QTest::newRow("crossover OFF+") << EditKind::Crossover << "oFf+" << "oFf";
-    QTest::newRow("delay 1.5ms") << EditKind::Delay << "1.5ms" << "1.5";
-    QTest::newRow("delay -2") << EditKind::Delay << "-2" << "2";
-    QTest::newRow("text") << EditKind::Text << "Hall (left) #2" << "Hall left #2";
-    QTest::newRow("text outside ASCII") << EditKind::Text << QString::fromUtf8("Saal \u00e4") << QString::fromUtf8("Saal \u00e4");
+    QTest::newRow("frequency 12k5") << EditKind::FrequencyQ << "12k5"
+                                    << "12k5";
+    QTest::newRow("frequency -3") << EditKind::FrequencyQ << "-3"
+                                  << "3";
+    QTest::newRow("frequency 1.2K Hz") << EditKind::FrequencyQ << "1.2K Hz"
+                                       << "1.2K ";
+    QTest::newRow("Q 0.40") << EditKind::FrequencyQ << "0.40"
+                            << "0.40";
+    QTest::newRow("level -3") << EditKind::Level << "-3"
+                              << "-3";
+    QTest::newRow("level Off") << EditKind::Level << "Off"
+                               << "";
+    QTest::newRow("level -12.5dB") << EditKind::Level << "-12.5dB"
+                                   << "-12.5";
+    QTest::newRow("crossover Off") << EditKind::Crossover << "Off"
+                                   << "Off";
+    QTest::newRow("crossover 2.5k") << EditKind::Crossover << "2.5k"
+                                    << "2.5k";
+    QTest::newRow("crossover OFF+") << EditKind::Crossover << "oFf+"
+                                    << "oFf";
+    QTest::newRow("delay 1.5ms") << EditKind::Delay << "1.5ms"
+                                 << "1.5";
+    QTest::newRow("delay -2") << EditKind::Delay << "-2"
+                              << "2";
+    QTest::newRow("text") << EditKind::Text << "Hall (left) #2"
+                          << "Hall left #2";
+    QTest::newRow("text outside ASCII") << EditKind::Text << QString::fromUtf8("Saal \u00e4")
+                                        << QString::fromUtf8("Saal \u00e4");
 }
 
 void TestFilteredEdit::typedCharacters()
@@ -155,7 +168,7 @@ void TestFilteredEdit::parenthesesNeverReachTheTextByAnyPath_data()
     QTest::addColumn<QString>("offered");
     QTest::addColumn<QString>("kept");
 
-    const QStringList paths {"typed", "paste key", "context menu", "drop", "input method", "insertFiltered"};
+    const QStringList paths{"typed", "paste key", "context menu", "drop", "input method", "insertFiltered"};
     for (const QString &path : paths) {
         QTest::addRow("text, %s", qPrintable(path))
             << path << EditKind::Text << QStringLiteral("Main (FOH) )(") << QStringLiteral("Main FOH ");
@@ -167,8 +180,8 @@ void TestFilteredEdit::parenthesesNeverReachTheTextByAnyPath_data()
     QTest::newRow("level, AltGr") << "AltGr" << EditKind::Level << QStringLiteral("-1k") << QStringLiteral("-1");
     // A paste by a way this class does not know still leaves no parenthesis
     // in a name or information text.
-    QTest::newRow("text, unfiltered paste") << "unfiltered paste" << EditKind::Text
-                                            << QStringLiteral("Main (FOH) )(") << QStringLiteral("Main FOH ");
+    QTest::newRow("text, unfiltered paste")
+        << "unfiltered paste" << EditKind::Text << QStringLiteral("Main (FOH) )(") << QStringLiteral("Main FOH ");
 }
 
 void TestFilteredEdit::parenthesesNeverReachTheTextByAnyPath()

@@ -265,9 +265,9 @@ void TestLevelMeter::paintedLeds_data()
     QTest::addColumn<int>("high");
 
     QTest::newRow("15") << 15 << 6 << 0 << 0;
-    QTest::newRow("70") << 70 << 31 << 0 << 0;  // lowEnd = 41 * 70 / 90 = 31
-    QTest::newRow("80") << 80 << 31 << 5 << 0;  // 41 * 80 / 90 = 36
-    QTest::newRow("90") << 90 << 31 << 7 << 3;  // midEnd = 41 * 85 / 90 = 38
+    QTest::newRow("70") << 70 << 31 << 0 << 0; // lowEnd = 41 * 70 / 90 = 31
+    QTest::newRow("80") << 80 << 31 << 5 << 0; // 41 * 80 / 90 = 36
+    QTest::newRow("90") << 90 << 31 << 7 << 3; // midEnd = 41 * 85 / 90 = 38
     QTest::newRow("200") << 200 << 31 << 7 << 3;
 }
 
@@ -338,7 +338,7 @@ void TestLevelMeter::peakLineIsDarkenedBySixty()
     const QImage image = meter.render(QSize(28, 123));
     // 41 * 3 * 45 / 90 = 61 pixels above the bottom.
     const int y = 123 - 61;
-    QCOMPARE(QColor(image.pixel(5, y)), QColor(0, 4, 4)); // (0, 64, 64) darkened by 60
+    QCOMPARE(QColor(image.pixel(5, y)), QColor(0, 4, 4));    // (0, 64, 64) darkened by 60
     QCOMPARE(QColor(image.pixel(0, y)), meter.background()); // 1 pixel in from the side
 
     meter.setPeakLine(false);

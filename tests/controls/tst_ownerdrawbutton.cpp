@@ -132,7 +132,7 @@ void TestOwnerDrawButton::implicitGroupIsTheParentsRadioButtons()
     elsewhere->setCheck(OwnerDrawButton::Checked);
     panel.show();
 
-    QCOMPARE(normal->groupMembers(), (QList<OwnerDrawButton *> {normal, inverse}));
+    QCOMPARE(normal->groupMembers(), (QList<OwnerDrawButton *>{normal, inverse}));
     QTest::mouseClick(inverse, Qt::LeftButton);
     QVERIFY(inverse->isChecked());
     QVERIFY(!normal->isChecked());

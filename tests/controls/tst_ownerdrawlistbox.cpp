@@ -53,7 +53,7 @@ void TestOwnerDrawListBox::disabledItemCannotBeSelectedByClick()
     QVERIFY(list.selectedItems().isEmpty());
 
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(3)).center());
-    QCOMPARE(list.selectedItems(), QList<QListWidgetItem *> {list.item(3)});
+    QCOMPARE(list.selectedItems(), QList<QListWidgetItem *>{list.item(3)});
 }
 
 void TestOwnerDrawListBox::keyboardPassesOverDisabledItems()
@@ -69,7 +69,7 @@ void TestOwnerDrawListBox::keyboardPassesOverDisabledItems()
 
     QTest::keyClick(list.viewport(), Qt::Key_Down);
     QCOMPARE(list.currentRow(), 3);
-    QCOMPARE(list.selectedItems(), QList<QListWidgetItem *> {list.item(3)});
+    QCOMPARE(list.selectedItems(), QList<QListWidgetItem *>{list.item(3)});
     QTest::keyClick(list.viewport(), Qt::Key_Up);
     QCOMPARE(list.currentRow(), 1);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "FakeSerialLink.h"
-#include "RecordingDialogPrompts.h"
 #include "FakeWaiter.h"
+#include "RecordingDialogPrompts.h"
 #include "RecordingObserver.h"
 
 #include "VirtualDevice.h"

@@ -30,8 +30,8 @@ Groups checkedRows(const ChannelLinkDialog &dialog)
 
 void clickCell(ChannelLinkDialog &dialog, int column, int row)
 {
-    OwnerDrawButton *b = dialog.findChild<OwnerDrawButton *>(
-        QStringLiteral("radio%1").arg(ChannelLinkDialog::cellId(column, row)));
+    OwnerDrawButton *b
+        = dialog.findChild<OwnerDrawButton *>(QStringLiteral("radio%1").arg(ChannelLinkDialog::cellId(column, row)));
     QVERIFY(b);
     QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
 }

@@ -133,10 +133,10 @@ private Q_SLOTS:
         QCOMPARE(dialog->cancelButton()->text(), QStringLiteral("Cancel"));
         QVERIFY(!dialog->cancelButton()->isVisible());
         QCOMPARE(dialog->portList()->count(), 5);
-        for (QWidget *w : {static_cast<QWidget *>(dialog->portList()), static_cast<QWidget *>(dialog->connectButton()),
-                           static_cast<QWidget *>(dialog->disconnectButton()),
-                           static_cast<QWidget *>(dialog->downloadButton()),
-                           static_cast<QWidget *>(dialog->uploadButton())}) {
+        for (QWidget *w :
+             {static_cast<QWidget *>(dialog->portList()), static_cast<QWidget *>(dialog->connectButton()),
+              static_cast<QWidget *>(dialog->disconnectButton()), static_cast<QWidget *>(dialog->downloadButton()),
+              static_cast<QWidget *>(dialog->uploadButton())}) {
             QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
             QVERIFY2(dialog->rect().contains(w->geometry()), qPrintable(w->objectName()));
         }
@@ -152,8 +152,8 @@ private Q_SLOTS:
         QVERIFY(dialog);
         QCOMPARE(rig.probed, (QStringList{rig.paths[0], rig.paths[1], rig.paths[3], rig.paths[4]}));
 
-        const QStringList texts = {QStringLiteral("COM 1 ....Useable"), Unusable, Unusable,
-                                   QStringLiteral("COM 4 ....Useable"), Unusable};
+        const QStringList texts
+            = {QStringLiteral("COM 1 ....Useable"), Unusable, Unusable, QStringLiteral("COM 4 ....Useable"), Unusable};
         const QList<bool> enabled = {true, false, false, true, false};
         OwnerDrawListBox *list = dialog->portList();
         for (int i = 0; i < 5; ++i) {

@@ -53,7 +53,8 @@ void clickRow(QTreeWidget *list, int row)
 
 } // namespace
 
-class TestCustomConfiguration : public QObject {
+class TestCustomConfiguration : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -107,7 +108,8 @@ void TestCustomConfiguration::cleanup()
 void TestCustomConfiguration::run(const std::function<void(CustomConfigurationDialog &)> &operate)
 {
     QWidget owner;
-    CustomConfigurationActions actions(&owner, m_image, m_prompts, m_observer, [this] { ++m_loaded; }, m_dir.path());
+    CustomConfigurationActions actions(
+        &owner, m_image, m_prompts, m_observer, [this] { ++m_loaded; }, m_dir.path());
     m_prompts.onDialog = [&](QDialog &d) {
         auto *dialog = qobject_cast<CustomConfigurationDialog *>(&d);
         if (!dialog)
@@ -232,9 +234,10 @@ void TestCustomConfiguration::applyOutcomes_data()
     QTest::newRow("675 bytes") << "Too Longtovplant" << good + QByteArray(1, '\0') << "Too Long"
                                << QList<Tone>{Tone::Failure}
                                << QStringList{"error|Warning|This Configuration is invalid...!"} << false;
-    QTest::newRow("field out of range")
-        << "Hottovplant" << hot.toByteArray() << "Hot" << QList<Tone>{Tone::Success, Tone::Failure}
-        << QStringList{success, "warning|Warning|Error exsited in File Data...!"} << true;
+    QTest::newRow("field out of range") << "Hottovplant" << hot.toByteArray() << "Hot"
+                                        << QList<Tone>{Tone::Success, Tone::Failure}
+                                        << QStringList{success, "warning|Warning|Error exsited in File Data...!"}
+                                        << true;
     QTest::newRow("no row chosen") << "Large Halltovplant" << good << "" << QList<Tone>{Tone::Failure}
                                    << QStringList{"error|ERROR|File Open Error...!"} << false;
 }

@@ -1,5 +1,5 @@
-#include "ui/dialogs/ExitConfirmDialog.h"
 #include "ui/controls/DialogUnits.h"
+#include "ui/dialogs/ExitConfirmDialog.h"
 
 #include <QLabel>
 #include <QPushButton>

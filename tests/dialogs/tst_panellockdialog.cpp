@@ -59,10 +59,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("close"); // "ok", "enter", "cancel"
         QTest::addColumn<int>("result");
         QTest::addColumn<int>("value");
-        QTest::newRow("lock, OK") << -1 << "lock" << "ok" << int(QDialog::Accepted) << 0;
-        QTest::newRow("unlock over lock, Enter") << 0 << "unlock" << "enter" << int(QDialog::Accepted) << 1;
-        QTest::newRow("nothing checked, OK") << -1 << "" << "ok" << int(QDialog::Accepted) << -1;
-        QTest::newRow("lock, Cancel") << 1 << "lock" << "cancel" << int(QDialog::Rejected) << 0;
+        QTest::newRow("lock, OK") << -1 << "lock"
+                                  << "ok" << int(QDialog::Accepted) << 0;
+        QTest::newRow("unlock over lock, Enter") << 0 << "unlock"
+                                                 << "enter" << int(QDialog::Accepted) << 1;
+        QTest::newRow("nothing checked, OK") << -1 << ""
+                                             << "ok" << int(QDialog::Accepted) << -1;
+        QTest::newRow("lock, Cancel") << 1 << "lock"
+                                      << "cancel" << int(QDialog::Rejected) << 0;
     }
 
     void choiceAndAnswer()

@@ -36,7 +36,10 @@ struct ListRig : MemoryRig {
         return dialog;
     }
 
-    void pump(int ms) { MemoryRig::pump(ms, [this] { current->tick(); }); }
+    void pump(int ms)
+    {
+        MemoryRig::pump(ms, [this] { current->tick(); });
+    }
 
     void listToTheEnd()
     {
@@ -267,8 +270,7 @@ private Q_SLOTS:
         QCOMPARE(rig.observer.replacements, QList<ProgramReplacement>{ProgramReplacement::Recall});
         QCOMPARE(rig.observer.messages,
                  (QStringList{MemoryText::RecallSuccess, MemoryText::RecallDownloading, MemoryText::RecallDone}));
-        QCOMPARE(rig.observer.lines.constLast(),
-                 connectionStatusLine("07", QStringLiteral("05"), 0, true));
+        QCOMPARE(rig.observer.lines.constLast(), connectionStatusLine("07", QStringLiteral("05"), 0, true));
         QCOMPARE(rig.own->readLength(), 0);
         // Now the current program: "Delete" is off.
         QCOMPARE(rig.actions(), QStringLiteral("RPL-"));
@@ -320,8 +322,7 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->recallLockButton(), Qt::LeftButton);
         rig.prompts.onDialog = [](QDialog &) { return int(QDialog::Rejected); };
         QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
-        QCOMPARE(rig.prompts.dialogTitles,
-                 (QStringList{"Protection", "Recall Lock", "Delete Program"}));
+        QCOMPARE(rig.prompts.dialogTitles, (QStringList{"Protection", "Recall Lock", "Delete Program"}));
         QVERIFY(rig.ownWrites.isEmpty());
         QCOMPARE(rig.row(5).value(3), QStringLiteral("N"));
     }

@@ -37,11 +37,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QMenu>
 #include <QFile>
+#include <QMenu>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -87,7 +87,8 @@ QStringList differences(const ProgramImage &a, const ProgramImage &b)
 // goes through the controls with mouse and keys; the window's questions are
 // answered by clicking the real dialogs. Along the way the device must hold
 // what the window shows, and at the end it must never have refused a frame.
-class TestEndToEnd : public QObject {
+class TestEndToEnd : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -101,8 +102,7 @@ private:
     void disconnectThroughTheDeviceList();
     void doubleClickDevice();
     void clickCell(int id);
-    template <typename T = QWidget>
-    T *control(Kind kind, const QString &name) const;
+    template <typename T = QWidget> T *control(Kind kind, const QString &name) const;
     void chooseFromMenu(int buttonId, int item);
     void expectDeviceHoldsTheImage();
 
@@ -199,8 +199,7 @@ void TestEndToEnd::connectThroughTheDeviceList(bool download)
     m_prompts->onDialog = nullptr;
     QVERIFY(m_window->session().connected);
     // After a download the upload that follows goes without a word.
-    QCOMPARE(m_window->commandStatusText(),
-             QLatin1String(download ? LinkText::DownloadOver : LinkText::UploadOk));
+    QCOMPARE(m_window->commandStatusText(), QLatin1String(download ? LinkText::DownloadOver : LinkText::UploadOk));
     QVERIFY(m_window->meterTimer().isActive());
 }
 
@@ -228,8 +227,7 @@ void TestEndToEnd::clickCell(int id)
 }
 
 // Control ids repeat from panel to panel: each is looked up in its own.
-template <typename T>
-T *TestEndToEnd::control(Kind kind, const QString &name) const
+template <typename T> T *TestEndToEnd::control(Kind kind, const QString &name) const
 {
     T *found = m_window->panel(kind)->findChild<T *>(name);
     if (!found)
@@ -328,8 +326,7 @@ void TestEndToEnd::editEveryPage()
     QTest::keyClick(inBands.typeList(), Qt::Key_Down);
     BandScrollBar *frequency = inBands.bar(Field::Frequency);
     for (int i = 0; i < 3; ++i)
-        QTest::mouseClick(frequency, Qt::LeftButton, {},
-                          frequency->partRect(QStyle::SC_ScrollBarAddLine).center());
+        QTest::mouseClick(frequency, Qt::LeftButton, {}, frequency->partRect(QStyle::SC_ScrollBarAddLine).center());
     QCOMPARE(m_image.inputBand(0, 0).type, quint8(1));
     QVERIFY(m_image.inputBand(0, 0).freqIndex != before.inputBand(0, 0).freqIndex);
     expectDeviceHoldsTheImage();
@@ -550,9 +547,8 @@ void TestEndToEnd::importFromTheGraphMenu()
                "Filter 2: ON PK Fc 2500 Hz Gain -3 dB Q 3\n");
     file.close();
     m_prompts->openPath = path;
-    const auto bandCommands = [this] {
-        return m_log->lines().filter(QRegularExpression(QStringLiteral("^<- \\(01\\$021\\d"))).size();
-    };
+    const auto bandCommands
+        = [this] { return m_log->lines().filter(QRegularExpression(QStringLiteral("^<- \\(01\\$021\\d"))).size(); };
     const qsizetype before = bandCommands();
 
     QWidget *graph = m_window->findChild<QWidget *>(QStringLiteral("graph1259"));
@@ -646,11 +642,15 @@ void TestEndToEnd::aWholeSession()
         const char *name;
         void (TestEndToEnd::*step)();
     } steps[] = {
-        {"pages", &TestEndToEnd::editEveryPage},        {"channel link", &TestEndToEnd::linkChannels},
-        {"input select", &TestEndToEnd::selectInputs},  {"panel lock", &TestEndToEnd::lockThePanel},
-        {"store", &TestEndToEnd::storeTheProgram},      {"list and recall", &TestEndToEnd::listAndRecall},
+        {"pages", &TestEndToEnd::editEveryPage},
+        {"channel link", &TestEndToEnd::linkChannels},
+        {"input select", &TestEndToEnd::selectInputs},
+        {"panel lock", &TestEndToEnd::lockThePanel},
+        {"store", &TestEndToEnd::storeTheProgram},
+        {"list and recall", &TestEndToEnd::listAndRecall},
         {"device text", &TestEndToEnd::rewriteTheDeviceText},
-        {"graph menu import", &TestEndToEnd::importFromTheGraphMenu}, {"save", &TestEndToEnd::saveAFile},
+        {"graph menu import", &TestEndToEnd::importFromTheGraphMenu},
+        {"save", &TestEndToEnd::saveAFile},
     };
     for (const auto &s : steps) {
         (this->*s.step)();

@@ -35,7 +35,8 @@ const Catalogue::Entry *entryNamed(const Catalogue::Listing &listing, const QStr
 
 } // namespace
 
-class TestCatalogue : public QObject {
+class TestCatalogue : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -88,7 +89,8 @@ void TestCatalogue::descriptionOfName_data()
                                          << "Large Hall ";
     QTest::newRow("trailing blanks") << "Large Halltovplant  "
                                      << "Large Hall";
-    QTest::newRow("suffix alone") << "tovplant" << "";
+    QTest::newRow("suffix alone") << "tovplant"
+                                  << "";
     QTest::newRow("dot cuts the title") << "Club 2.0 Systemtovplant"
                                         << "";
     QTest::newRow("dot near the end") << "Stage Left v1.2tovplant"
@@ -284,8 +286,8 @@ void TestCatalogue::shippedCatalogueIsBuiltFromItsSources()
     QVERIFY(listing.found);
     QCOMPARE(listing.entries.size(), sources.size());
     for (const QString &source : sources) {
-        const ProgramText::Result program =
-            ProgramText::parseFile(QStringLiteral(CORVANE_CATALOGUE_SOURCE_DIR "/") + source);
+        const ProgramText::Result program
+            = ProgramText::parseFile(QStringLiteral(CORVANE_CATALOGUE_SOURCE_DIR "/") + source);
         QVERIFY2(program.ok(), qPrintable(source + QLatin1String(": ") + program.errors.join(QLatin1Char('\n'))));
         const Catalogue::Entry *e = entryNamed(listing, program.description);
         QVERIFY2(e, qPrintable(program.description));

@@ -45,7 +45,8 @@ ProgramImage busyImage()
 
 } // namespace
 
-class TestConfigFile : public QObject {
+class TestConfigFile : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -77,7 +78,8 @@ void TestConfigFile::startUpImageSavedByteForByte()
     QCOMPARE(bytes.size(), 674);
     QCOMPARE(bytes, image.toByteArray());
     QCOMPARE(bytes.mid(4, 6), QByteArray(6, ' '));
-    QCOMPARE(bytes.mid(492, 28).toHex(), QByteArray("2001000100450045182e0045182e0045182eb500000000000001" "0000"));
+    QCOMPARE(bytes.mid(492, 28).toHex(), QByteArray("2001000100450045182e0045182e0045182eb500000000000001"
+                                                    "0000"));
 }
 
 void TestConfigFile::saveThenOpenIsIdentical()

@@ -72,8 +72,8 @@ ProgramImage make()
             p.setByte(inTableOffset(i, v), quint8((v * 5 + i * 11 + 1) % 49));
         for (int b = 0; b < ProgramImage::InputBandCount; ++b)
             p.setInputBand(i, b,
-                           PeqBand{quint8((b + i) % 6), quint8((b * 11 + i * 3 + 2) % 122), quint8((b * 4 + i * 7) % 49),
-                                   quint8((b * 7 + i * 13) % 73)});
+                           PeqBand{quint8((b + i) % 6), quint8((b * 11 + i * 3 + 2) % 122),
+                                   quint8((b * 4 + i * 7) % 49), quint8((b * 7 + i * 13) % 73)});
         p.setPeqOn(i, 1);
         p.setInMute(i, 1);
     }

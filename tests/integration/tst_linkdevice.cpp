@@ -374,8 +374,7 @@ void TestLinkDevice::hungUpTerminalIsReportedOnceAndReconnectWorks()
         const CommandExchange::Outcome first = rig.controller.sendParameter(CommandBody::outputGain(1, 170));
         QVERIFY(first == CommandExchange::Outcome::Accepted || first == CommandExchange::Outcome::PortLost);
         if (first == CommandExchange::Outcome::Accepted)
-            QCOMPARE(rig.controller.sendParameter(CommandBody::outputGain(1, 171)),
-                     CommandExchange::Outcome::PortLost);
+            QCOMPARE(rig.controller.sendParameter(CommandBody::outputGain(1, 171)), CommandExchange::Outcome::PortLost);
     }
     QTRY_VERIFY_WITH_TIMEOUT(!rig.session.connected, LongWaitMs);
     // Let the event loop run on: a port left open would report again and again.

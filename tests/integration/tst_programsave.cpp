@@ -86,7 +86,8 @@ void TestProgramSave::initTestCase()
         m_noTmpfsReason = QStringLiteral("no mount namespace of our own: ") + QString::fromLocal8Bit(strerror(errno));
     else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
              || ::mount("corvane-test", QFile::encodeName(point).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                        "size=64k,mode=0755") != 0)
+                        "size=64k,mode=0755")
+                    != 0)
         m_noTmpfsReason = QStringLiteral("cannot mount a tmpfs: ") + QString::fromLocal8Bit(strerror(errno));
     else
         m_tmpfs = point;

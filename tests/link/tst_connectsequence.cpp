@@ -242,8 +242,9 @@ private Q_SLOTS:
         QCOMPARE(rig.image.outGain(2), 100);
         QVERIFY(rig.session.connected);
         // failure tone with the warning, then the success of the upload
-        QCOMPARE(rig.observer.tones, (QList<LinkObserver::Tone>{LinkObserver::Tone::Success, LinkObserver::Tone::Failure,
-                                                                   LinkObserver::Tone::Success}));
+        QCOMPARE(rig.observer.tones,
+                 (QList<LinkObserver::Tone>{LinkObserver::Tone::Success, LinkObserver::Tone::Failure,
+                                            LinkObserver::Tone::Success}));
         const QStringList lines = rig.transcript.lines();
         QVERIFY(lines.indexOf(QStringLiteral("warning Warnning: Error existed in Program data!"))
                 < lines.indexOf(QStringLiteral("status Uploaded Program ok...")));
@@ -300,8 +301,7 @@ private Q_SLOTS:
         rig.link.setOpenSucceeds(false);
         const ConnectSequence::Result r = rig.connect(7);
         QCOMPARE(r.outcome, Outcome::PortFailed);
-        QCOMPARE(rig.observer.messages,
-                 (QStringList{text(LinkText::Connecting), text(LinkText::PortInitFailed)}));
+        QCOMPARE(rig.observer.messages, (QStringList{text(LinkText::Connecting), text(LinkText::PortInitFailed)}));
         QVERIFY(rig.observer.tones.isEmpty());
         QVERIFY(rig.link.writes().isEmpty());
     }

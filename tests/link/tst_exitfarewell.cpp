@@ -33,7 +33,10 @@ struct Rig {
         transcript.clear();
     }
 
-    int reads() const { return int(transcript.lines().filter(QRegularExpression(QStringLiteral("^read( |$)"))).size()); }
+    int reads() const
+    {
+        return int(transcript.lines().filter(QRegularExpression(QStringLiteral("^read( |$)"))).size());
+    }
 };
 
 } // namespace

@@ -35,7 +35,8 @@ struct Rig {
 
     int count(const QString &what) const
     {
-        return int(transcript.lines().filter(QRegularExpression(QLatin1Char('^') + what + QLatin1String("( |$)"))).size());
+        return int(
+            transcript.lines().filter(QRegularExpression(QLatin1Char('^') + what + QLatin1String("( |$)"))).size());
     }
 };
 

@@ -33,10 +33,7 @@ private Q_SLOTS:
         qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
     }
 
-    void init()
-    {
-        QFile::remove(settingsPath());
-    }
+    void init() { QFile::remove(settingsPath()); }
 
     void systemPortOrder()
     {
@@ -112,8 +109,8 @@ private Q_SLOTS:
             probed.append(path);
             return path.endsWith(QLatin1Char('a')) || path.endsWith(QLatin1Char('c'));
         };
-        const QStringList paths{QStringLiteral("/dev/a"), QStringLiteral("/dev/b"), QStringLiteral("/dev/c"),
-                                QString(), QStringLiteral("/dev/e")};
+        const QStringList paths{QStringLiteral("/dev/a"), QStringLiteral("/dev/b"), QStringLiteral("/dev/c"), QString(),
+                                QStringLiteral("/dev/e")};
         const QStringList texts = PortScan::scan(paths, session, probe);
         QCOMPARE(texts, (QStringList{QStringLiteral("COM 1 ....Useable"), QString(18, QLatin1Char(' ')),
                                      QStringLiteral("COM 3 ....Useable"), QString(18, QLatin1Char(' ')),
@@ -132,7 +129,8 @@ private Q_SLOTS:
         DeviceSession session;
         session.portIndex = 1;
         const QStringList paths{QStringLiteral("/dev/a"), QStringLiteral("/dev/b")};
-        PortScan::scan(paths, session, [](const QString &) { return false; }, QStringLiteral("/dev/b"));
+        PortScan::scan(
+            paths, session, [](const QString &) { return false; }, QStringLiteral("/dev/b"));
         QVERIFY(session.portUsable[1]);
         QCOMPARE(session.portIndex, 1);
     }

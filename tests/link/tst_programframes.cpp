@@ -119,8 +119,20 @@ private Q_SLOTS:
         QCOMPARE(frame.mid(330, 8), QByteArray("01010000"));
         QCOMPARE(frame.mid(648, 4), QByteArray("B5B5"));
         QCOMPARE(frame.mid(694, 16), QByteArray(16, '0'));
-        const QByteArray outputA = "20" "01" "00" "01" "00" "45" "0045182E" "0045182E" "0045182E" "B5" "00"
-                                   "00000000" "00" "01";
+        const QByteArray outputA = "20"
+                                   "01"
+                                   "00"
+                                   "01"
+                                   "00"
+                                   "45"
+                                   "0045182E"
+                                   "0045182E"
+                                   "0045182E"
+                                   "B5"
+                                   "00"
+                                   "00000000"
+                                   "00"
+                                   "01";
         QCOMPARE(frame.mid(710, 52), outputA);
         QCOMPARE(frame.mid(970, 4), QByteArray("0102")); // F: own bit 0x01, source IN-2
     }
@@ -401,8 +413,9 @@ private Q_SLOTS:
                 for (int offset = 0; offset < ProgramImage::Size; ++offset) {
                     if (span.offsets.contains(offset))
                         continue;
-                    QVERIFY2(image.byte(offset) == reference.byte(offset),
-                             qPrintable(QStringLiteral("field at %1 changed offset %2").arg(span.position).arg(offset)));
+                    QVERIFY2(
+                        image.byte(offset) == reference.byte(offset),
+                        qPrintable(QStringLiteral("field at %1 changed offset %2").arg(span.position).arg(offset)));
                 }
             }
         }

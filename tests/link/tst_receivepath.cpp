@@ -25,10 +25,7 @@ private Q_SLOTS:
         m_session.deviceId = "07";
     }
 
-    void frameLength()
-    {
-        QCOMPARE(Frame07.size(), 52);
-    }
+    void frameLength() { QCOMPARE(Frame07.size(), 52); }
 
     void threePieces()
     {

@@ -1,6 +1,6 @@
 #include "FakeWaiter.h"
-#include "TestPty.h"
 #include "RecordingObserver.h"
+#include "TestPty.h"
 
 #include "link/CommandExchange.h"
 #include "link/DeviceSession.h"

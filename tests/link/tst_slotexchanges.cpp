@@ -188,7 +188,8 @@ private Q_SLOTS:
         const bool failed = r.outcome != SlotStore::Outcome::Stored;
         QCOMPARE(rig.observer.failureTones(), failed ? 1 : 0);
         // "Space of program full...!" is the dialog's; the other failures say so on the status line.
-        QCOMPARE(rig.observer.messages.contains(text(MemoryText::ResponseError)), r.outcome == SlotStore::Outcome::NoReply);
+        QCOMPARE(rig.observer.messages.contains(text(MemoryText::ResponseError)),
+                 r.outcome == SlotStore::Outcome::NoReply);
     }
 
     void storeWithThePortClosedSendsNothing()

@@ -3,7 +3,8 @@
 
 #include <QTest>
 
-class TestProgramImage : public QObject {
+class TestProgramImage : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -58,7 +59,10 @@ void TestProgramImage::startUpBytePattern()
         expected.append(QByteArray::fromHex("00010045"));
         for (int band = 0; band < 3; ++band)
             expected.append(QByteArray::fromHex("0045182e"));
-        expected.append(QByteArray::fromHex("b500" "00000000" "0001" "0000"));
+        expected.append(QByteArray::fromHex("b500"
+                                            "00000000"
+                                            "0001"
+                                            "0000"));
         QCOMPARE(rec.toHex(), expected.toHex());
     }
     QCOMPARE(b.mid(660), QByteArray(14, '\0'));

@@ -4,7 +4,8 @@
 
 #include <QTest>
 
-class TestValueParsers : public QObject {
+class TestValueParsers : public QObject
+{
     Q_OBJECT
 
 private slots:

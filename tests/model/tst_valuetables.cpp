@@ -2,7 +2,8 @@
 
 #include <QTest>
 
-class TestValueTables : public QObject {
+class TestValueTables : public QObject
+{
     Q_OBJECT
 
 private slots:

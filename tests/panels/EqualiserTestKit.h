@@ -47,8 +47,14 @@ inline void clickPart(BandScrollBar *bar, QStyle::SubControl part)
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->partRect(part).center());
 }
 
-inline void lineUp(BandScrollBar *bar) { clickPart(bar, QStyle::SC_ScrollBarSubLine); }
-inline void lineDown(BandScrollBar *bar) { clickPart(bar, QStyle::SC_ScrollBarAddLine); }
+inline void lineUp(BandScrollBar *bar)
+{
+    clickPart(bar, QStyle::SC_ScrollBarSubLine);
+}
+inline void lineDown(BandScrollBar *bar)
+{
+    clickPart(bar, QStyle::SC_ScrollBarAddLine);
+}
 
 // Clicks into the field (which selects its text), types `text` and ends the
 // entry with `key`.
@@ -62,8 +68,8 @@ inline void type(FilteredEdit *edit, const QString &text, Qt::Key key = Qt::Key_
 // Chooses a band through whichever of its selectors is showing.
 inline void choose(BandEditor &editor, int band)
 {
-    HandCursorPicture *selector = editor.inUseSelector(band)->isHidden() ? editor.idleSelector(band)
-                                                                         : editor.inUseSelector(band);
+    HandCursorPicture *selector
+        = editor.inUseSelector(band)->isHidden() ? editor.idleSelector(band) : editor.inUseSelector(band);
     click(selector);
 }
 

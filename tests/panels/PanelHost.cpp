@@ -4,7 +4,8 @@
 #include "ui/controls/DialogUnits.h"
 
 PanelHost::PanelHost()
-    : link(&clock), device_(link, "01")
+    : link(&clock)
+    , device_(link, "01")
 {
     m_controller = std::make_unique<DeviceController>(link, clock, session, m_image, observer);
     m_pageArea = new QWidget;

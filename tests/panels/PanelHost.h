@@ -21,7 +21,8 @@
 // well-behaved device behind it (offline until goOnline()), the graph, and a
 // page area to create the panels in. The link-group update does what the
 // main window does to the selection and records its calls.
-class PanelHost : public PanelContext {
+class PanelHost : public PanelContext
+{
 public:
     PanelHost();
     ~PanelHost() override;

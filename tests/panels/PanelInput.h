@@ -42,8 +42,7 @@ inline QRect partRect(QAbstractSlider *slider, QStyle::SubControl part)
     const bool scrollBar = qobject_cast<QScrollBar *>(slider) != nullptr;
     if (scrollBar)
         option.upsideDown = slider->invertedAppearance();
-    return slider->style()->subControlRect(scrollBar ? QStyle::CC_ScrollBar : QStyle::CC_Slider, &option, part,
-                                           slider);
+    return slider->style()->subControlRect(scrollBar ? QStyle::CC_ScrollBar : QStyle::CC_Slider, &option, part, slider);
 }
 
 // One click on the up (line up) or the down (line down) arrow of a scroll bar.
@@ -59,8 +58,8 @@ inline void clickArrow(QScrollBar *bar, bool up)
 template <typename AfterStep>
 void dragThumb(QAbstractSlider *slider, int dy, int step, AfterStep moved, bool release = true)
 {
-    const QStyle::SubControl thumb =
-        qobject_cast<QScrollBar *>(slider) ? QStyle::SC_ScrollBarSlider : QStyle::SC_SliderHandle;
+    const QStyle::SubControl thumb
+        = qobject_cast<QScrollBar *>(slider) ? QStyle::SC_ScrollBarSlider : QStyle::SC_SliderHandle;
     QPoint at = partRect(slider, thumb).center();
     QTest::mousePress(slider, Qt::LeftButton, {}, at);
     const int direction = dy < 0 ? -1 : 1;

@@ -23,7 +23,8 @@ Q_DECLARE_METATYPE(CrossoverPanel::Filter)
 // The crossover panel on a host with an online fake device: typed
 // frequencies, the bars, the type lists, what is stored, shown, drawn and
 // sent for the selected output.
-class TestCrossoverPanel : public QObject {
+class TestCrossoverPanel : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -245,7 +246,8 @@ void TestCrossoverPanel::barEndsAreOff()
     QFETCH(QString, nextText);
 
     const char digit = filter == CrossoverPanel::HighPass ? '2' : '4';
-    const auto body = [digit](int s) { return QByteArray("$04") + digit + '0' + QByteArray::number(s).rightJustified(3, '0'); };
+    const auto body
+        = [digit](int s) { return QByteArray("$04") + digit + '0' + QByteArray::number(s).rightJustified(3, '0'); };
     if (filter == CrossoverPanel::HighPass)
         m_host->image().setHpFreqIndex(0, offStep);
     else
@@ -285,8 +287,10 @@ void TestCrossoverPanel::heldThumbActsOnRelease()
     const int position = bar->value();
     QVERIFY(position > 53);
     QCOMPARE(step(CrossoverPanel::LowPass), 122 - position);
-    QCOMPARE(m_panel->frequencyEdit(CrossoverPanel::LowPass)->text(), CrossoverPanel::frequencyText(CrossoverPanel::LowPass, 122 - position));
-    QCOMPARE(m_host->takeBodies(), QList<QByteArray>{"$0440" + QByteArray::number(122 - position).rightJustified(3, '0')});
+    QCOMPARE(m_panel->frequencyEdit(CrossoverPanel::LowPass)->text(),
+             CrossoverPanel::frequencyText(CrossoverPanel::LowPass, 122 - position));
+    QCOMPARE(m_host->takeBodies(),
+             QList<QByteArray>{"$0440" + QByteArray::number(122 - position).rightJustified(3, '0')});
 }
 
 void TestCrossoverPanel::typeChosenAgainRedrawsAndSends()
@@ -341,8 +345,8 @@ void TestCrossoverPanel::barActsOnEveryOutput()
         QCOMPARE(m_host->takeBodies(),
                  QList<QByteArray>{code + char('0' + output) + QByteArray::number(after).rightJustified(3, '0')});
     }
-    QCOMPARE(step(filter), filter == CrossoverPanel::HighPass ? m_host->image().hpFreqIndex(0)
-                                                              : m_host->image().lpFreqIndex(0));
+    QCOMPARE(step(filter),
+             filter == CrossoverPanel::HighPass ? m_host->image().hpFreqIndex(0) : m_host->image().lpFreqIndex(0));
 }
 
 void TestCrossoverPanel::barActsAfterTheProgramIsReplaced()
@@ -370,7 +374,7 @@ void TestCrossoverPanel::offlineEditsAreStoredNotSent()
     panel.refresh(-1);
     clickArrow(panel.frequencyBar(CrossoverPanel::HighPass), true);
     QCOMPARE(offline.image().hpFreqIndex(0), panel.frequencyBar(CrossoverPanel::HighPass)->maximum()
-                                                  - panel.frequencyBar(CrossoverPanel::HighPass)->value());
+                                                 - panel.frequencyBar(CrossoverPanel::HighPass)->value());
     QCOMPARE(offline.graphShown, 1);
     QVERIFY(offline.link.writes().isEmpty());
 }

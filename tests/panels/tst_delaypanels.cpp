@@ -10,8 +10,8 @@
 
 #include <QApplication>
 #include <QPushButton>
-#include <QWheelEvent>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -37,7 +37,8 @@ QStringList shownTotal(const OutputDelayPanel *panel)
 
 // The master delay panel (IN-1, IN-2) and the output delay panel (A .. F
 // with the total) on a host with an online fake device.
-class TestDelayPanels : public QObject {
+class TestDelayPanels : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -228,11 +229,14 @@ void TestDelayPanels::heldThumbSendsOnRelease()
     QCOMPARE(bar->value(), 131071 - 65000);
 
     int bodiesWhileHeld = 0;
-    PanelInput::dragThumb(bar, -80, 8, [&] {
-        bodiesWhileHeld += int(m_host->takeBodies().size());
-        QCOMPARE(m_host->image().delaySteps(0), 65000u);
-        QCOMPARE(m_output->entry()->text(), QStringLiteral("1008.4848"));
-    }, false);
+    PanelInput::dragThumb(
+        bar, -80, 8,
+        [&] {
+            bodiesWhileHeld += int(m_host->takeBodies().size());
+            QCOMPARE(m_host->image().delaySteps(0), 65000u);
+            QCOMPARE(m_output->entry()->text(), QStringLiteral("1008.4848"));
+        },
+        false);
     QCOMPARE(bodiesWhileHeld, 0);
     const QPoint at = PanelInput::partRect(bar, QStyle::SC_ScrollBarSlider).center();
     QTest::mouseRelease(bar, Qt::LeftButton, {}, at);
@@ -363,8 +367,8 @@ void TestDelayPanels::readoutsHandTheFocusToThePanel()
     QVERIFY(m_output->hasFocus());
     QCOMPARE(m_host->image().delaySteps(5), 128u);
     QCOMPARE(m_host->takeBodies(), QList<QByteArray>{"$0515000128"});
-    for (DisplayEdit *field : {m_output->metresField(), m_output->feetField(), m_output->inchesField(),
-                               m_output->totalMetresField()}) {
+    for (DisplayEdit *field :
+         {m_output->metresField(), m_output->feetField(), m_output->inchesField(), m_output->totalMetresField()}) {
         QTest::mouseClick(field, Qt::LeftButton);
         QVERIFY(m_output->hasFocus());
         QVERIFY(field->isReadOnly());

@@ -18,7 +18,8 @@
 
 // The gain and polarity panel on a host with an online fake device, in
 // output mode (outputs A .. F) and input mode (IN-1, IN-2).
-class TestGainPanel : public QObject {
+class TestGainPanel : public QObject
+{
     Q_OBJECT
 
 private slots:

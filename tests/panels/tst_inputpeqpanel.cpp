@@ -29,7 +29,8 @@ constexpr QRgb Yellow = 0xffffff00; // the total of IN-1
 // The input equaliser panel on a fake link: the mouse and the keys on its
 // controls, the program image and band switches afterwards, the bodies the
 // device gets.
-class TestInputPeqPanel : public QObject {
+class TestInputPeqPanel : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -108,7 +109,8 @@ void TestInputPeqPanel::startsWithNothingChosen()
     QCOMPARE(panel().size(), DialogUnits::standard().size(105, 152));
     QCOMPARE(panel().titles(), QStringList{QStringLiteral("Input-1 PEQ  (11 Bands)")});
     panel().setTitles({QStringLiteral("Input-2 PEQ  (11 Bands)")});
-    QCOMPARE(panel().findChild<QLabel *>(QStringLiteral("title1181"))->text(), QStringLiteral("Input-2 PEQ  (11 Bands)"));
+    QCOMPARE(panel().findChild<QLabel *>(QStringLiteral("title1181"))->text(),
+             QStringLiteral("Input-2 PEQ  (11 Bands)"));
     QCOMPARE(panel().selectedBand(), 0);
     QVERIFY(!editor().typeList()->isEnabled());
     for (Field f : {Field::Frequency, Field::Q, Field::Level}) {

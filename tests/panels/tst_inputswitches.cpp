@@ -11,7 +11,8 @@
 
 // The "PEQ ON" and link logic that the input equaliser panel and the gain
 // panel share.
-class TestInputSwitches : public QObject {
+class TestInputSwitches : public QObject
+{
     Q_OBJECT
 
 private slots:

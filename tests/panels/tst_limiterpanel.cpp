@@ -10,7 +10,8 @@
 #include <memory>
 
 // The limiter panel: the threshold list and "$050" on each new choice.
-class TestLimiterPanel : public QObject {
+class TestLimiterPanel : public QObject
+{
     Q_OBJECT
 
 private slots:

@@ -18,7 +18,8 @@ using namespace EqualiserTestKit;
 
 // The output equaliser panel on a fake link: three bands of the selected
 // output (the lead output of its link group).
-class TestOutputPeqPanel : public QObject {
+class TestOutputPeqPanel : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -85,7 +86,8 @@ void TestOutputPeqPanel::placesItsControls()
     QCOMPARE(panel().size(), DialogUnits::standard().size(105, 152));
     QCOMPARE(panel().titles(), QStringList{QStringLiteral("Output A PEQ  (3 Bands)")});
     panel().setTitles({QStringLiteral("Output-C PEQ  (3 Bands)")});
-    QCOMPARE(panel().findChild<QLabel *>(QStringLiteral("title1182"))->text(), QStringLiteral("Output-C PEQ  (3 Bands)"));
+    QCOMPARE(panel().findChild<QLabel *>(QStringLiteral("title1182"))->text(),
+             QStringLiteral("Output-C PEQ  (3 Bands)"));
     const DialogUnits &u = DialogUnits::standard();
     for (int b = 0; b < 3; ++b) {
         QCOMPARE(editor().idleSelector(b)->pos(), u.point(69, 65 + 12 * b));

@@ -25,15 +25,13 @@ namespace {
 constexpr int DeviceNumber = 1;
 constexpr int ProgramNumber = 12;
 
-template <typename T = QWidget>
-T *child(QWidget *window, const QString &name)
+template <typename T = QWidget> T *child(QWidget *window, const QString &name)
 {
     return window->findChild<T *>(name);
 }
 
 // Control ids repeat from panel to panel: each is looked up in its own.
-template <typename T = QWidget>
-T *control(MainWindow &window, EditorPanel::Kind kind, const QString &name)
+template <typename T = QWidget> T *control(MainWindow &window, EditorPanel::Kind kind, const QString &name)
 {
     T *found = window.panel(kind)->findChild<T *>(name);
     if (!found)
@@ -48,7 +46,8 @@ T *control(MainWindow &window, EditorPanel::Kind kind, const QString &name)
 // each panel edits a value, the device takes every command, and a new
 // connection (which uploads the device's program) brings back exactly the
 // program the panels made.
-class TestPanelsDevice : public QObject {
+class TestPanelsDevice : public QObject
+{
     Q_OBJECT
 
 private slots:

@@ -17,8 +17,8 @@ using namespace Response;
 
 namespace {
 
-constexpr int QIndex097 = 20;  // "0.97(1.03)"
-constexpr int QIndex409 = 45;  // "4.09(0.24)"
+constexpr int QIndex097 = 20; // "0.97(1.03)"
+constexpr int QIndex409 = 45; // "4.09(0.24)"
 
 QString fourDecimals(double v)
 {
@@ -68,7 +68,8 @@ void compareCurves(const ResponseCurve &a, const ResponseCurve &b, const char *w
 
 } // namespace
 
-class TestResponseCurves : public QObject {
+class TestResponseCurves : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -169,7 +170,7 @@ void TestResponseCurves::workedValues_data()
 {
     QTest::addColumn<QString>("curve"); // "low-pass", "high-pass" or "band"
     QTest::addColumn<int>("type");
-    QTest::addColumn<int>("index");     // frequency step
+    QTest::addColumn<int>("index"); // frequency step
     QTest::addColumn<int>("level");
     QTest::addColumn<int>("q");
     QTest::addColumn<int>("point");
@@ -177,14 +178,17 @@ void TestResponseCurves::workedValues_data()
     QTest::addColumn<int>("row");
 
     QTest::newRow("low-pass type 0, step 69, at cut-off") << "low-pass" << 0 << 69 << 24 << 46 << 69 << "-3.0103" << 64;
-    QTest::newRow("low-pass type 0, step 69, octave above") << "low-pass" << 0 << 69 << 24 << 46 << 81 << "-12.3045" << 89;
+    QTest::newRow("low-pass type 0, step 69, octave above")
+        << "low-pass" << 0 << 69 << 24 << 46 << 81 << "-12.3045" << 89;
     QTest::newRow("low-pass type 5 (Bessel), at cut-off") << "low-pass" << 5 << 69 << 24 << 46 << 69 << "-3.0103" << 64;
     QTest::newRow("low-pass type 10 (LR), at cut-off") << "low-pass" << 10 << 69 << 24 << 46 << 69 << "-6.0206" << 72;
-    QTest::newRow("low-pass type 11 (LR), octave above") << "low-pass" << 11 << 69 << 24 << 46 << 81 << "-24.6090" << 123;
+    QTest::newRow("low-pass type 11 (LR), octave above")
+        << "low-pass" << 11 << 69 << 24 << 46 << 81 << "-24.6090" << 123;
     QTest::newRow("high-pass type 0, step 29, 50 Hz") << "high-pass" << 0 << 29 << 24 << 46 << 17 << "-12.3045" << 89;
     QTest::newRow("high-pass type 7 (Bessel), 50 Hz") << "high-pass" << 7 << 29 << 24 << 46 << 17 << "-13.4054" << 92;
     QTest::newRow("Peaking +6 dB at centre") << "band" << int(Peaking) << 68 << 36 << QIndex097 << 68 << "6.0000" << 40;
-    QTest::newRow("Peaking +6 dB at 2000 Hz") << "band" << int(Peaking) << 68 << 36 << QIndex097 << 80 << "1.9608" << 51;
+    QTest::newRow("Peaking +6 dB at 2000 Hz")
+        << "band" << int(Peaking) << 68 << 36 << QIndex097 << 80 << "1.9608" << 51;
     QTest::newRow("Bandpass at 2000 Hz") << "band" << int(Bandpass) << 68 << 24 << QIndex097 << 80 << "-4.9374" << 69;
     QTest::newRow("Lo-Shelf -12 dB at 63 Hz") << "band" << int(LoShelf) << 68 << 0 << 46 << 20 << "-11.9997" << 88;
     QTest::newRow("Notch at centre") << "band" << int(Notch) << 68 << 24 << QIndex409 << 68 << "-80.0000" << 276;

@@ -61,7 +61,8 @@ int countColour(const QImage &image, QRgb colour)
 
 } // namespace
 
-class TestResponseGraph : public QObject {
+class TestResponseGraph : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -197,7 +198,8 @@ void TestResponseGraph::recomputeOnlyDrawsNothing()
     image.setLpFreqIndex(3, 50);
     graph.inputGainView(image, GraphSelection{}); // a line at row 56
     const QImage before = graph.image();
-    const ResponseCurve c = graph.crossoverView(image, GraphSelection{3, 3, 0}, ResponseGraph::CrossoverDraw::RecomputeOnly);
+    const ResponseCurve c
+        = graph.crossoverView(image, GraphSelection{3, 3, 0}, ResponseGraph::CrossoverDraw::RecomputeOnly);
     QCOMPARE(graph.image(), before);
     QCOMPARE(graph.crossoverResponse().value(3, 100), c.db[100]);
     QVERIFY(c.db[100] < -20.0);

@@ -6,7 +6,8 @@
 // Times spread over a minute of programme.
 static const double Times[] = {0.0, 0.37, 1.1, 2.9, 5.5, 8.25, 13.0, 21.7, 34.2, 55.9};
 
-class TestMeterModel : public QObject {
+class TestMeterModel : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -108,10 +109,10 @@ void TestMeterModel::gainRaisesTheLevel()
 void TestMeterModel::routingDecidesTheFeed()
 {
     ProgramImage image;
-    image.setInMute(0, 1);     // IN-1 silent
-    image.setSource(0, 1);     // A from IN-1
-    image.setSource(3, 2);     // D from IN-2
-    image.setSource(5, 0);     // F from the mix
+    image.setInMute(0, 1); // IN-1 silent
+    image.setSource(0, 1); // A from IN-1
+    image.setSource(3, 2); // D from IN-2
+    image.setSource(5, 0); // F from the mix
     for (double t : Times) {
         const MeterModel::Levels l = MeterModel::levels(image, t);
         QCOMPARE(l.inputs[0], 0);
@@ -183,8 +184,8 @@ void TestMeterModel::meterFrameFollowsCommands()
     const QList<Answer> answers = device.receive("(01ME", 1000);
     QCOMPARE(answers.size(), 1);
     const QByteArray frame = answers.first().bytes;
-    QCOMPARE(frame.mid(16, 3), QByteArray("000"));   // C muted
-    QCOMPARE(frame.mid(25, 3), QByteArray("066"));   // F held at -24 dBFS
+    QCOMPARE(frame.mid(16, 3), QByteArray("000")); // C muted
+    QCOMPARE(frame.mid(25, 3), QByteArray("066")); // F held at -24 dBFS
     QCOMPARE(frame.mid(46, 6), QByteArray("000001"));
 }
 

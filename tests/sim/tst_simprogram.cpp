@@ -49,7 +49,8 @@ QByteArray exchange(const QString &path, const QByteArray &frame, int count)
 
 } // namespace
 
-class TestSimProgram : public QObject {
+class TestSimProgram : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -115,9 +116,9 @@ void TestSimProgram::runsPinsAndStopsCleanly()
     }
     const QString link = m_dir->filePath(QStringLiteral("com3"));
     const QString state = m_dir->filePath(QStringLiteral("state.json"));
-    const QString terminal = start({QStringLiteral("--id"), QStringLiteral("5"), QStringLiteral("--link"), link,
-                                    QStringLiteral("--as"), QStringLiteral("com3"), QStringLiteral("--state"), state,
-                                    QStringLiteral("--no-pacing")});
+    const QString terminal
+        = start({QStringLiteral("--id"), QStringLiteral("5"), QStringLiteral("--link"), link, QStringLiteral("--as"),
+                 QStringLiteral("com3"), QStringLiteral("--state"), state, QStringLiteral("--no-pacing")});
     QVERIFY2(!terminal.isEmpty(), m_sim->readAllStandardError().constData());
     QCOMPARE(QFileInfo(link).symLinkTarget(), terminal);
     QCOMPARE(QSettings(settingsFile(), QSettings::IniFormat).value(QStringLiteral("serial/COM3")).toString(), link);

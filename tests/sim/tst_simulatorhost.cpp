@@ -20,7 +20,8 @@
 namespace {
 
 // The program's end of the line, with plain POSIX calls.
-class Port {
+class Port
+{
 public:
     explicit Port(const QString &path)
     {
@@ -38,7 +39,10 @@ public:
             ::close(m_fd);
     }
     bool isOpen() const { return m_fd >= 0; }
-    void write(const QByteArray &bytes) { QCOMPARE(::write(m_fd, bytes.constData(), size_t(bytes.size())), bytes.size()); }
+    void write(const QByteArray &bytes)
+    {
+        QCOMPARE(::write(m_fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+    }
 
     // Reads until `count` bytes are in or `limitMs` passed (a safety net,
     // not a timing check).
@@ -93,7 +97,8 @@ private:
 
 } // namespace
 
-class TestSimulatorHost : public QObject {
+class TestSimulatorHost : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -425,9 +430,8 @@ void TestSimulatorHost::listingTheSlotsTakesTheLinesTime()
     }
     // Only the lower bound is checked: a busy machine may take longer.
     const qint64 wireMs = characters * 1000 / 1920;
-    QVERIFY2(timer.elapsed() >= wireMs - 5, qPrintable(QStringLiteral("%1 ms for %2 ms on the line")
-                                                             .arg(timer.elapsed())
-                                                             .arg(wireMs)));
+    QVERIFY2(timer.elapsed() >= wireMs - 5,
+             qPrintable(QStringLiteral("%1 ms for %2 ms on the line").arg(timer.elapsed()).arg(wireMs)));
 }
 
 void TestSimulatorHost::stateIsSavedOnStop()

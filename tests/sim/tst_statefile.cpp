@@ -4,7 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class TestStateFile : public QObject {
+class TestStateFile : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -78,8 +79,8 @@ void TestStateFile::unusableFileGivesTheFactoryState_data()
     QTest::newRow("slot 51") << QByteArray("\"slot\": 1") << QByteArray("\"slot\": 51");
     QTest::newRow("slot as text") << QByteArray("\"slot\": 1") << QByteArray("\"slot\": \"1\"");
     QTest::newRow("short information") << QByteArray("\"deviceInfo\": \"C") << QByteArray("\"deviceInfo\": \"");
-    QTest::newRow("information beyond Latin-1") << QByteArray("\"deviceInfo\": \"C")
-                                                << QByteArray("\"deviceInfo\": \"\\u20ac");
+    QTest::newRow("information beyond Latin-1")
+        << QByteArray("\"deviceInfo\": \"C") << QByteArray("\"deviceInfo\": \"\\u20ac");
     QTest::newRow("no slot list") << QByteArray("\"slots\"") << QByteArray("\"slotz\"");
 }
 

@@ -14,8 +14,7 @@ namespace {
 struct Line {
     explicit Line(int id = 1)
         : device(id)
-    {
-    }
+    { }
 
     QByteArray send(const QByteArray &bytes)
     {
@@ -50,7 +49,8 @@ struct Line {
 
 } // namespace
 
-class TestVirtualDevice : public QObject {
+class TestVirtualDevice : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -148,8 +148,7 @@ void TestVirtualDevice::parameterCommandIsAppliedAndEchoed_data()
     QTest::newRow("D source IN_2") << QByteArray("$0403002") << outputOffset(3) + OutputField::source << 1 << 2u;
     QTest::newRow("A source MIX") << QByteArray("$0400000") << outputOffset(0) + OutputField::source << 1 << 0u;
     QTest::newRow("F high-pass type") << QByteArray("$0415011") << outputOffset(5) + OutputField::hpType << 1 << 11u;
-    QTest::newRow("B high-pass Off") << QByteArray("$0421000") << outputOffset(1) + OutputField::hpFreqIndex << 1
-                                     << 0u;
+    QTest::newRow("B high-pass Off") << QByteArray("$0421000") << outputOffset(1) + OutputField::hpFreqIndex << 1 << 0u;
     QTest::newRow("A low-pass type") << QByteArray("$0430010") << outputOffset(0) + OutputField::lpType << 1 << 10u;
     QTest::newRow("A low-pass 1 kHz") << QByteArray("$0440069") << outputOffset(0) + OutputField::lpFreqIndex << 1
                                       << 69u;
@@ -162,8 +161,7 @@ void TestVirtualDevice::parameterCommandIsAppliedAndEchoed_data()
     QTest::newRow("F gain +12") << QByteArray("$0495205") << outputOffset(5) + OutputField::outGain << 1 << 205u;
     QTest::newRow("C limiter 0 dBFS") << QByteArray("$0502005") << outputOffset(2) + OutputField::limiterIndex << 1
                                       << 5u;
-    QTest::newRow("E delay") << QByteArray("$0514010000") << outputOffset(4) + OutputField::delaySteps << 4
-                             << 10000u;
+    QTest::newRow("E delay") << QByteArray("$0514010000") << outputOffset(4) + OutputField::delaySteps << 4 << 10000u;
     QTest::newRow("A inverse") << QByteArray("$0520001") << outputOffset(0) + OutputField::phaseInverse << 1 << 1u;
     QTest::newRow("D muted") << QByteArray("$0533000") << outputOffset(3) + OutputField::outputOn << 1 << 0u;
 }
@@ -650,8 +648,9 @@ void TestVirtualDevice::randomBytesNeverCrash()
     QRandomGenerator random(seed);
     // Pieces that look like frames make the assembler go deep; plain bytes
     // test the rest.
-    static const QByteArray Pieces[] = {"(", "(01", "(02", "$0", "49", "1", "181", "P000", "Q000", "hello",
-                                        "ME", "I0", "S000", "J000", "Y", "X", "C", "K", "0", "\xff", QByteArray(1, 0)};
+    static const QByteArray Pieces[]
+        = {"(",  "(01",  "(02",  "$0", "49", "1", "181", "P000", "Q000", "hello",         "ME",
+           "I0", "S000", "J000", "Y",  "X",  "C", "K",   "0",    "\xff", QByteArray(1, 0)};
     Line line;
     for (int round = 0; round < 2000; ++round) {
         QByteArray chunk;

@@ -19,12 +19,12 @@ public:
     explicit FakeDevice(FakeSerialLink &link, const QByteArray &id = "01");
 
     QByteArray id;
-    ProgramImage program;     // what a "Q000" returns
+    ProgramImage program; // what a "Q000" returns
     int programId = 1;
-    QByteArray meterFrame;    // what a "ME" returns (see meterFrameText)
+    QByteArray meterFrame; // what a "ME" returns (see meterFrameText)
     int replyDelayMs = 10;
-    bool silent = false;      // answers nothing at all
-    int downloads = 0;        // "P000" frames taken
+    bool silent = false; // answers nothing at all
+    int downloads = 0;   // "P000" frames taken
 
     // The reply to "Q000" of a device holding `image`. The device reports
     // sysValueA, sysValueB and sysValueC in its own form (205 - a, b + 1,

@@ -9,8 +9,7 @@ FakeSerialLink::FakeSerialLink(FakeWaiter *clock, Transcript *transcript, QObjec
     : SerialLink(parent)
     , m_clock(clock)
     , m_transcript(transcript)
-{
-}
+{ }
 
 FakeSerialLink::~FakeSerialLink() = default;
 

@@ -4,8 +4,7 @@
 
 FakeWaiter::FakeWaiter(Transcript *transcript)
     : m_transcript(transcript)
-{
-}
+{ }
 
 void FakeWaiter::wait(int ms)
 {

@@ -4,8 +4,7 @@
 
 RecordingObserver::RecordingObserver(Transcript *transcript)
     : m_transcript(transcript)
-{
-}
+{ }
 
 void RecordingObserver::log(const QString &line)
 {

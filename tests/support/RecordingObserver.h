@@ -23,10 +23,10 @@ public:
     void connectedChanged(bool connected) override;
     void meterUpdate(const MeterReading &reading, const MeterLamps &lamps) override;
 
-    QStringList messages;     // command status line, in order
-    QStringList lines;        // connection status line, in order
+    QStringList messages; // command status line, in order
+    QStringList lines;    // connection status line, in order
     QList<Tone> tones;
-    QStringList warnings;     // "TITLE: TEXT"
+    QStringList warnings; // "TITLE: TEXT"
     int replacedCount = 0;
     QList<ProgramReplacement> replacements;
     QList<bool> connectedChanges;

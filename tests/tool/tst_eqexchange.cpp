@@ -52,14 +52,14 @@ EqFilter filter(int type, double hz, double gain, double q)
 ProgramImage busyBands()
 {
     ProgramImage image;
-    image.setInputBand(0, 0, PeqBand{1, 21, 14, 46});   // PK 63 Hz -5 dB Q 4.33
-    image.setInputBand(0, 1, PeqBand{4, 30, 30, 10});   // Lo-Shelf, hidden Q 0.55
-    image.setInputBand(0, 2, PeqBand{5, 80, 40, 50});   // Notch, hidden level
-    image.setInputBand(0, 3, PeqBand{2, 100, 3, 20});   // Bandpass
-    image.setInputBand(0, 4, PeqBand{3, 110, 4, 72});   // Hi-Shelf
-    image.setInputBand(0, 5, PeqBand{1, 1, 0, 0});      // lowest everything
-    image.setInputBand(0, 6, PeqBand{1, 121, 48, 72});  // highest everything
-    image.setInputBand(0, 7, PeqBand{0, 5, 7, 9});      // None, values kept
+    image.setInputBand(0, 0, PeqBand{1, 21, 14, 46});  // PK 63 Hz -5 dB Q 4.33
+    image.setInputBand(0, 1, PeqBand{4, 30, 30, 10});  // Lo-Shelf, hidden Q 0.55
+    image.setInputBand(0, 2, PeqBand{5, 80, 40, 50});  // Notch, hidden level
+    image.setInputBand(0, 3, PeqBand{2, 100, 3, 20});  // Bandpass
+    image.setInputBand(0, 4, PeqBand{3, 110, 4, 72});  // Hi-Shelf
+    image.setInputBand(0, 5, PeqBand{1, 1, 0, 0});     // lowest everything
+    image.setInputBand(0, 6, PeqBand{1, 121, 48, 72}); // highest everything
+    image.setInputBand(0, 7, PeqBand{0, 5, 7, 9});     // None, values kept
     image.setPeqOn(0, 1);
     image.setOutputBand(1, 0, PeqBand{3, 69, 36, 46});
     image.setOutputBand(1, 1, PeqBand{1, 68, 25, 20});
@@ -111,9 +111,8 @@ void TestEqExchange::readsRealWorldLines_data()
     QTest::addColumn<QList<int>>("noteLines");
 
     const QList<int> none;
-    QTest::newRow("measurement program, aligned")
-        << "Filter  1: ON  PK       Fc    63.0 Hz  Gain  -5.0 dB  Q  4.00" << 1 << 1 << 63.0 << -5.0 << 4.0 << none
-        << none;
+    QTest::newRow("measurement program, aligned") << "Filter  1: ON  PK       Fc    63.0 Hz  Gain  -5.0 dB  Q  4.00"
+                                                  << 1 << 1 << 63.0 << -5.0 << 4.0 << none << none;
     QTest::newRow("units glued on") << "Filter 2: ON PK Fc 1000Hz Gain 3.5dB Q 1.41" << 1 << 1 << 1000.0 << 3.5 << 1.41
                                     << none << none;
     QTest::newRow("lower case") << "filter 3: on pk fc 125 hz gain -2 db q 2" << 1 << 1 << 125.0 << -2.0 << 2.0 << none
@@ -122,29 +121,29 @@ void TestEqExchange::readsRealWorldLines_data()
                           << none << none;
     QTest::newRow("without number") << "Filter: ON PK Fc 50 Hz Gain -3.0 dB Q 10.00" << 1 << 1 << 50.0 << -3.0 << 10.0
                                     << none << none;
-    QTest::newRow("number without space") << "Filter12: ON PK Fc 50 Hz Gain +3 dB Q 1" << 1 << 1 << 50.0 << 3.0 << 1.0
-                                          << none << none;
+    QTest::newRow("number without space")
+        << "Filter12: ON PK Fc 50 Hz Gain +3 dB Q 1" << 1 << 1 << 50.0 << 3.0 << 1.0 << none << none;
     QTest::newRow("comma decimals") << "Filter 1: ON PK Fc 63,5 Hz Gain -5,5 dB Q 4,33" << 1 << 1 << 63.5 << -5.5
                                     << 4.33 << none << none;
     QTest::newRow("kHz") << "Filter 1: ON PK Fc 1.5 kHz Gain 2 dB Q 1" << 1 << 1 << 1500.0 << 2.0 << 1.0 << none
                          << none;
-    QTest::newRow("PEQ with bandwidth") << "Filter  2: ON  PEQ      Fc     100 Hz  Gain   1.0 dB  BW Oct 1"
-                                        << 1 << 1 << 100.0 << 1.0 << std::sqrt(2.0) << none << none;
+    QTest::newRow("PEQ with bandwidth") << "Filter  2: ON  PEQ      Fc     100 Hz  Gain   1.0 dB  BW Oct 1" << 1 << 1
+                                        << 100.0 << 1.0 << std::sqrt(2.0) << none << none;
     QTest::newRow("shelf without Q") << "Filter 4: ON LSC Fc 105 Hz Gain 5.5 dB" << 1 << 4 << 105.0 << 5.5 << None
                                      << none << none;
     QTest::newRow("plain high shelf") << "Filter: ON HS Fc 10000 Hz Gain -5 dB" << 1 << 3 << 10000.0 << -5.0 << None
                                       << none << none;
-    QTest::newRow("shelf with its slope") << "Filter: ON HSC 12 dB Fc 1800 Hz Gain 7 dB Q 0.71" << 1 << 3 << 1800.0
-                                          << 7.0 << 0.71 << none << none;
+    QTest::newRow("shelf with its slope")
+        << "Filter: ON HSC 12 dB Fc 1800 Hz Gain 7 dB Q 0.71" << 1 << 3 << 1800.0 << 7.0 << 0.71 << none << none;
     QTest::newRow("shelf slope glued") << "Filter 7: ON LS 12dB Fc 80 Hz Gain 4 dB" << 1 << 4 << 80.0 << 4.0 << None
                                        << none << none;
     QTest::newRow("notch without Q") << "Filter: ON NO Fc 50 Hz" << 1 << 5 << 50.0 << None << None << none << none;
     QTest::newRow("bandpass") << "Filter 5: ON BP Fc 2 kHz Q 1.5" << 1 << 2 << 2000.0 << None << 1.5 << none << none;
-    QTest::newRow("switched off") << "Filter 1: OFF PK Fc 63 Hz Gain -5 dB Q 4" << 0 << 0 << 0.0 << None << None
-                                  << none << QList<int>{1};
+    QTest::newRow("switched off") << "Filter 1: OFF PK Fc 63 Hz Gain -5 dB Q 4" << 0 << 0 << 0.0 << None << None << none
+                                  << QList<int>{1};
     QTest::newRow("empty slot") << "Filter 8: ON None" << 0 << 0 << 0.0 << None << None << none << none;
-    QTest::newRow("preamp") << "Preamp: -3 dB\nFilter 1: ON PK Fc 63 Hz Gain -5 dB Q 4" << 1 << 1 << 63.0 << -5.0
-                            << 4.0 << QList<int>{1} << none;
+    QTest::newRow("preamp") << "Preamp: -3 dB\nFilter 1: ON PK Fc 63 Hz Gain -5 dB Q 4" << 1 << 1 << 63.0 << -5.0 << 4.0
+                            << QList<int>{1} << none;
     QTest::newRow("preamp glued, lower case") << "preamp: -6.5db\nFilter 1: ON PK Fc 63 Hz Gain -5 dB Q 4" << 1 << 1
                                               << 63.0 << -5.0 << 4.0 << QList<int>{1} << none;
     QTest::newRow("preamp of nothing") << "Preamp: 0.0 dB\nFilter 1: ON PK Fc 63 Hz Gain -5 dB Q 4" << 1 << 1 << 63.0
@@ -154,8 +153,8 @@ void TestEqExchange::readsRealWorldLines_data()
            "Equaliser: Generic\nAverage 1\nFilter  1: ON  PK       Fc   45.2 Hz  Gain  -8.0 dB  Q  5.000"
         << 1 << 1 << 45.2 << -8.0 << 5.0 << none << none;
     QTest::newRow("comments and a channel before the filters")
-        << "# made by hand\nChannel: L\n  # indented comment\nFilter 1: ON PK Fc 63 Hz Gain -5 dB Q 4" << 1 << 1
-        << 63.0 << -5.0 << 4.0 << none << QList<int>{2};
+        << "# made by hand\nChannel: L\n  # indented comment\nFilter 1: ON PK Fc 63 Hz Gain -5 dB Q 4" << 1 << 1 << 63.0
+        << -5.0 << 4.0 << none << QList<int>{2};
 }
 
 void TestEqExchange::readsRealWorldLines()
@@ -193,24 +192,42 @@ void TestEqExchange::refusesWhatHasNoBand_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("low-pass") << "Filter 3: ON LP Fc 80 Hz" << "low-pass or high-pass";
-    QTest::newRow("high-pass with Q") << "Filter 3: ON HPQ Fc 30 Hz Q 0.5" << "low-pass or high-pass";
-    QTest::newRow("all-pass") << "Filter: ON AP Fc 1000 Hz Q 0.7" << "all-pass";
-    QTest::newRow("first-order shelf") << "Filter 2: ON LS 6dB Fc 100 Hz Gain 3 dB" << "12 dB per octave";
-    QTest::newRow("modal") << "Filter 1: ON Modal Fc 40 Hz Gain -6 dB" << "\"Modal\" is not a band type";
-    QTest::newRow("no frequency") << "Filter 1: ON PK Gain -3 dB Q 2" << "no frequency";
-    QTest::newRow("frequency 0") << "Filter 1: ON PK Fc 0 Hz Gain -3 dB Q 2" << "above 0 Hz";
-    QTest::newRow("peaking without gain") << "Filter 1: ON PK Fc 100 Hz Q 2" << "no gain";
-    QTest::newRow("Q and bandwidth") << "Filter 1: ON PK Fc 100 Hz Gain 1 dB Q 2 BW Oct 1" << "not both";
-    QTest::newRow("Q 0") << "Filter 1: ON PK Fc 100 Hz Gain 1 dB Q 0" << "above 0";
-    QTest::newRow("trailing word") << "Filter 1: ON PK Fc 63 Hz Gain -5 dB Q 4 maybe" << "\"maybe\"";
-    QTest::newRow("not a number") << "Filter 1: ON PK Fc sixty Hz Gain -5 dB Q 4" << "not a number";
-    QTest::newRow("wrong unit") << "Filter 1: ON PK Fc 63 dB Gain -5 dB Q 4" << "not understood";
-    QTest::newRow("gain twice") << "Filter 1: ON PK Fc 63 Hz Gain -5 dB Gain 2 dB Q 4" << "twice";
-    QTest::newRow("no ON") << "Filter 1: PK Fc 63 Hz Gain -5 dB Q 4" << "ON or OFF";
-    QTest::newRow("no colon") << "Filter 1 ON PK Fc 63 Hz Gain -5 dB Q 4" << "without \":\"";
-    QTest::newRow("include") << "Include: other.txt" << "Include";
-    QTest::newRow("graphic equaliser") << "GraphicEQ: 25 -3; 40 2" << "GraphicEQ";
+    QTest::newRow("low-pass") << "Filter 3: ON LP Fc 80 Hz"
+                              << "low-pass or high-pass";
+    QTest::newRow("high-pass with Q") << "Filter 3: ON HPQ Fc 30 Hz Q 0.5"
+                                      << "low-pass or high-pass";
+    QTest::newRow("all-pass") << "Filter: ON AP Fc 1000 Hz Q 0.7"
+                              << "all-pass";
+    QTest::newRow("first-order shelf") << "Filter 2: ON LS 6dB Fc 100 Hz Gain 3 dB"
+                                       << "12 dB per octave";
+    QTest::newRow("modal") << "Filter 1: ON Modal Fc 40 Hz Gain -6 dB"
+                           << "\"Modal\" is not a band type";
+    QTest::newRow("no frequency") << "Filter 1: ON PK Gain -3 dB Q 2"
+                                  << "no frequency";
+    QTest::newRow("frequency 0") << "Filter 1: ON PK Fc 0 Hz Gain -3 dB Q 2"
+                                 << "above 0 Hz";
+    QTest::newRow("peaking without gain") << "Filter 1: ON PK Fc 100 Hz Q 2"
+                                          << "no gain";
+    QTest::newRow("Q and bandwidth") << "Filter 1: ON PK Fc 100 Hz Gain 1 dB Q 2 BW Oct 1"
+                                     << "not both";
+    QTest::newRow("Q 0") << "Filter 1: ON PK Fc 100 Hz Gain 1 dB Q 0"
+                         << "above 0";
+    QTest::newRow("trailing word") << "Filter 1: ON PK Fc 63 Hz Gain -5 dB Q 4 maybe"
+                                   << "\"maybe\"";
+    QTest::newRow("not a number") << "Filter 1: ON PK Fc sixty Hz Gain -5 dB Q 4"
+                                  << "not a number";
+    QTest::newRow("wrong unit") << "Filter 1: ON PK Fc 63 dB Gain -5 dB Q 4"
+                                << "not understood";
+    QTest::newRow("gain twice") << "Filter 1: ON PK Fc 63 Hz Gain -5 dB Gain 2 dB Q 4"
+                                << "twice";
+    QTest::newRow("no ON") << "Filter 1: PK Fc 63 Hz Gain -5 dB Q 4"
+                           << "ON or OFF";
+    QTest::newRow("no colon") << "Filter 1 ON PK Fc 63 Hz Gain -5 dB Q 4"
+                              << "without \":\"";
+    QTest::newRow("include") << "Include: other.txt"
+                             << "Include";
+    QTest::newRow("graphic equaliser") << "GraphicEQ: 25 -3; 40 2"
+                                       << "GraphicEQ";
 }
 
 void TestEqExchange::refusesWhatHasNoBand()
@@ -259,7 +276,9 @@ void TestEqExchange::decodesByteOrderMarksAndLineEnds_data()
     QString bare = text;
     bare.replace(QLatin1String("\r\n"), QLatin1String("\r"));
     QTest::newRow("CR only") << bare.toLatin1();
-    QTest::newRow("Latin-1 note") << QByteArray("Notes: 20\xB0" "C\n") + text.toLatin1();
+    QTest::newRow("Latin-1 note") << QByteArray("Notes: 20\xB0"
+                                                "C\n")
+                                         + text.toLatin1();
 }
 
 void TestEqExchange::decodesByteOrderMarksAndLineEnds()
@@ -294,10 +313,10 @@ void TestEqExchange::snapsToTheTables_data()
     QTest::newRow("above 20 kHz") << 1 << 22000.0 << 0.0 << 0.97 << 121 << 24 << 20
                                   << QStringList{"Fc 22000 Hz set to 20.0 kHz, the highest step"};
     QTest::newRow("20 kHz") << 1 << 20000.0 << 0.0 << 0.97 << 121 << 24 << 20 << nothing;
-    QTest::newRow("frequency midpoint goes up") << 1 << 975.0 << 0.0 << 0.97 << 69 << 24 << 20
-                                                << QStringList{"Fc 975 Hz set to 1.00 kHz"};
-    QTest::newRow("just below the midpoint") << 1 << 974.9 << 0.0 << 0.97 << 68 << 24 << 20
-                                             << QStringList{"Fc 974.9 Hz set to 950.0 Hz"};
+    QTest::newRow("frequency midpoint goes up")
+        << 1 << 975.0 << 0.0 << 0.97 << 69 << 24 << 20 << QStringList{"Fc 975 Hz set to 1.00 kHz"};
+    QTest::newRow("just below the midpoint")
+        << 1 << 974.9 << 0.0 << 0.97 << 68 << 24 << 20 << QStringList{"Fc 974.9 Hz set to 950.0 Hz"};
     QTest::newRow("lowest midpoint") << 1 << 20.6 << 0.0 << 0.97 << 2 << 24 << 20
                                      << QStringList{"Fc 20.6 Hz set to 21.2 Hz"};
     QTest::newRow("Q below 0.31") << 1 << 100.0 << 0.0 << 0.2 << 29 << 24 << 0
@@ -308,19 +327,19 @@ void TestEqExchange::snapsToTheTables_data()
     QTest::newRow("Q 19.4") << 2 << 100.0 << None << 19.4 << 29 << 30 << 72 << nothing;
     QTest::newRow("Q midpoint goes up") << 1 << 100.0 << 0.0 << 4.21 << 29 << 24 << 46
                                         << QStringList{"Q 4.21 set to Q 4.33"};
-    QTest::newRow("Q 4 of a measurement program") << 1 << 100.0 << 0.0 << 4.0 << 29 << 24 << 45
-                                                  << QStringList{"Q 4 set to Q 4.09"};
+    QTest::newRow("Q 4 of a measurement program")
+        << 1 << 100.0 << 0.0 << 4.0 << 29 << 24 << 45 << QStringList{"Q 4 set to Q 4.09"};
     QTest::newRow("gain above 12 dB") << 1 << 100.0 << 15.0 << 0.97 << 29 << 48 << 20
                                       << QStringList{"gain +15 dB limited to +12.0 dB"};
     QTest::newRow("gain below -12 dB") << 4 << 100.0 << -12.5 << None << 29 << 0 << 10
                                        << QStringList{"gain -12.5 dB limited to -12.0 dB"};
     QTest::newRow("gain 12 dB") << 3 << 100.0 << 12.0 << None << 29 << 48 << 10 << nothing;
-    QTest::newRow("gain midpoint goes up") << 1 << 100.0 << 0.25 << 0.97 << 29 << 25 << 20
-                                           << QStringList{"gain +0.25 dB set to +0.5 dB"};
-    QTest::newRow("negative gain midpoint goes up") << 1 << 100.0 << -0.25 << 0.97 << 29 << 24 << 20
-                                                    << QStringList{"gain -0.25 dB set to 0.0 dB"};
-    QTest::newRow("gain of a measurement program") << 1 << 100.0 << -5.3 << 0.97 << 29 << 13 << 20
-                                                   << QStringList{"gain -5.3 dB set to -5.5 dB"};
+    QTest::newRow("gain midpoint goes up")
+        << 1 << 100.0 << 0.25 << 0.97 << 29 << 25 << 20 << QStringList{"gain +0.25 dB set to +0.5 dB"};
+    QTest::newRow("negative gain midpoint goes up")
+        << 1 << 100.0 << -0.25 << 0.97 << 29 << 24 << 20 << QStringList{"gain -0.25 dB set to 0.0 dB"};
+    QTest::newRow("gain of a measurement program")
+        << 1 << 100.0 << -5.3 << 0.97 << 29 << 13 << 20 << QStringList{"gain -5.3 dB set to -5.5 dB"};
     QTest::newRow("peaking without Q") << 1 << 100.0 << 1.0 << None << 29 << 26 << 46
                                        << QStringList{"no Q given: Q 4.33 used, the device's default"};
     QTest::newRow("shelf without Q keeps the band's Q") << 4 << 100.0 << 3.0 << None << 29 << 30 << 10 << nothing;
@@ -460,8 +479,7 @@ void TestEqExchange::importOutcome_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("outcome");
     QTest::newRow("exact") << "Filter 1: ON PK Fc 1000 Hz Gain 2.5 dB Q 0.97" << 0;
-    QTest::newRow("only off and empty filters") << "Filter 1: OFF PK Fc 63 Hz Gain -5 dB Q 4\nFilter 2: ON None"
-                                                << 0;
+    QTest::newRow("only off and empty filters") << "Filter 1: OFF PK Fc 63 Hz Gain -5 dB Q 4\nFilter 2: ON None" << 0;
     QTest::newRow("snapped") << "Filter 1: ON PK Fc 1000 Hz Gain 2.3 dB Q 0.97" << 1;
     QTest::newRow("preamp left out") << "Preamp: -1.5 dB\nFilter 1: ON PK Fc 1000 Hz Gain 2.5 dB Q 0.97" << 1;
     QTest::newRow("refused") << "Filter 1: ON PK Fc 1000 Hz Gain 2.3 dB Q 0.97\nFilter 2: ON LP Fc 80 Hz" << 2;
@@ -495,7 +513,8 @@ void TestEqExchange::linkedChannels()
     const EqImportResult out = EqImport::importText(group, EqChannel::output(2), text);
     QCOMPARE(out.image.outputBand(1, 0), (PeqBand{1, 21, 14, 46}));
     QCOMPARE(out.image.outputBand(2, 0), PeqBand());
-    QCOMPARE(out.messages.first().text, QStringLiteral("Output-C is linked: its lead output B holds the group's bands"));
+    QCOMPARE(out.messages.first().text,
+             QStringLiteral("Output-C is linked: its lead output B holds the group's bands"));
     QCOMPARE(out.outcome, EqImportResult::Outcome::Exact);
     const QString exported = EqExport::text(out.image, EqChannel::output(2), EqFormat::Apo);
     QVERIFY(exported.contains(QLatin1String("Filter 1: ON PK Fc 63.0 Hz Gain -5.0 dB Q 4.33\n")));

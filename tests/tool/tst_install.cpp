@@ -16,8 +16,8 @@ struct Run {
     QString err;
 };
 
-Run run(const QString &program, const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(),
-        int timeoutMs = 120000)
+Run run(const QString &program, const QStringList &args,
+        const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(), int timeoutMs = 120000)
 {
     QProcess p;
     p.setProcessEnvironment(env);
@@ -59,7 +59,8 @@ QStringList catalogueNames(const QString &folder)
 
 } // namespace
 
-class TestInstall : public QObject {
+class TestInstall : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -83,7 +84,8 @@ void TestInstall::initTestCase()
     QVERIFY(m_dest.isValid());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DESTDIR"), m_dest.path());
-    m_install = run(QStringLiteral(CORVANE_CMAKE), {QStringLiteral("--install"), QStringLiteral(CORVANE_BUILD_DIR)}, env);
+    m_install
+        = run(QStringLiteral(CORVANE_CMAKE), {QStringLiteral("--install"), QStringLiteral(CORVANE_BUILD_DIR)}, env);
     QVERIFY2(m_install.exitCode == 0, qPrintable(m_install.out + m_install.err));
 }
 
@@ -95,7 +97,8 @@ void TestInstall::installedTreeHoldsWhatTheDesktopEntryNames()
     QCOMPARE(entry.value(QStringLiteral("Type")), QStringLiteral("Application"));
     QCOMPARE(entry.value(QStringLiteral("Name")), QStringLiteral("Corvane"));
     QVERIFY(!entry.value(QStringLiteral("Comment")).isEmpty());
-    const QStringList categories = entry.value(QStringLiteral("Categories")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QStringList categories
+        = entry.value(QStringLiteral("Categories")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     QVERIFY(categories.contains(QStringLiteral("AudioVideo")));
     QVERIFY(categories.contains(QStringLiteral("Audio")));
 
@@ -142,8 +145,10 @@ void TestInstall::helpAndVersionNeedNoWindow_data()
 {
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("--version") << "--version" << "corvane " CORVANE_VERSION "\n";
-    QTest::newRow("-v") << "-v" << "corvane " CORVANE_VERSION "\n";
+    QTest::newRow("--version") << "--version"
+                               << "corvane " CORVANE_VERSION "\n";
+    QTest::newRow("-v") << "-v"
+                        << "corvane " CORVANE_VERSION "\n";
     QTest::newRow("--help") << "--help"
                             << "Usage: corvane [--help | --version]";
     QTest::newRow("-h") << "-h"
@@ -194,9 +199,11 @@ void TestInstall::packageHoldsProgramDesktopEntryIconAndCatalogue()
     const QString prefix = QStringLiteral(CORVANE_PREFIX);
     for (const QString &expected :
          {QStringLiteral(CORVANE_BINDIR "/corvane"), QStringLiteral(CORVANE_BINDIR "/corvane-tool"),
-          QStringLiteral(CORVANE_BINDIR "/corvane-sim"), QStringLiteral(CORVANE_DATADIR "/applications/corvane.desktop"),
+          QStringLiteral(CORVANE_BINDIR "/corvane-sim"),
+          QStringLiteral(CORVANE_DATADIR "/applications/corvane.desktop"),
           QStringLiteral(CORVANE_DATADIR "/icons/hicolor/scalable/apps/corvane.svg")})
-        QVERIFY2(files.contains(expected), qPrintable(expected + QLatin1String(" not in\n") + files.join(QLatin1Char('\n'))));
+        QVERIFY2(files.contains(expected),
+                 qPrintable(expected + QLatin1String(" not in\n") + files.join(QLatin1Char('\n'))));
     const QString catalogue = Catalogue::entryFolder(QStringLiteral(CORVANE_INSTALL_DATADIR)) + QLatin1Char('/');
     QStringList entries;
     for (const QString &f : files)
@@ -207,7 +214,8 @@ void TestInstall::packageHoldsProgramDesktopEntryIconAndCatalogue()
     for (const QString &f : files)
         QVERIFY2(f.startsWith(prefix + QLatin1Char('/')), qPrintable(f));
 
-    const Run fields = run(dpkgDeb, {QStringLiteral("--field"), deb, QStringLiteral("Package"), QStringLiteral("Depends")});
+    const Run fields
+        = run(dpkgDeb, {QStringLiteral("--field"), deb, QStringLiteral("Package"), QStringLiteral("Depends")});
     QCOMPARE(fields.exitCode, 0);
     QVERIFY2(fields.out.contains(QLatin1String("Package: corvane")), qPrintable(fields.out));
     for (const char *lib : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6serialport6", "libqt6multimedia6"})

@@ -83,8 +83,8 @@ void TestProgramComparison::deviceScopeLeavesOutWhatTheDeviceDoesNotCarry()
 
     const QList<FieldDifference> whole = ProgramComparison::compare(file, device);
     QCOMPARE(whole.size(), 7);
-    const QList<FieldDifference> carried =
-        ProgramComparison::compare(file, device, ProgramComparison::Scope::DeviceTransfer);
+    const QList<FieldDifference> carried
+        = ProgramComparison::compare(file, device, ProgramComparison::Scope::DeviceTransfer);
     QCOMPARE(carried.size(), 1);
     QCOMPARE(carried[0].name, QStringLiteral("outputs/Output-A/delaySteps"));
     QCOMPARE(carried[0].second, QStringLiteral("10000 (155.1515 ms, 53.0000 m, 0173 ft 10.61 in)"));
@@ -96,13 +96,16 @@ void TestProgramComparison::valuesInUnits_data()
     QTest::addColumn<int>("value");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
-    QTest::newRow("gain off") << outputOffset(1) + OutputField::outGain << 0 << "outputs/Output-B/outGain" << "0 (Off)";
+    QTest::newRow("gain off") << outputOffset(1) + OutputField::outGain << 0 << "outputs/Output-B/outGain"
+                              << "0 (Off)";
     QTest::newRow("limiter") << outputOffset(4) + OutputField::limiterIndex << 5 << "outputs/Output-E/limiterIndex"
                              << "5 (0.0 dBFS)";
-    QTest::newRow("low-pass off") << outputOffset(0) + OutputField::lpFreqIndex << 122
-                                  << "outputs/Output-A/lpFreqIndex" << "122 (Off)";
-    QTest::newRow("band type") << inputBandOffset(0, 10) << 4 << "inputs/IN-1/bands/band 11/bandType" << "4 (Lo-Shelf)";
-    QTest::newRow("opaque table value") << inTableOffset(1, 6) << 3 << "inputs/IN-2/inTable/value 7" << "3";
+    QTest::newRow("low-pass off") << outputOffset(0) + OutputField::lpFreqIndex << 122 << "outputs/Output-A/lpFreqIndex"
+                                  << "122 (Off)";
+    QTest::newRow("band type") << inputBandOffset(0, 10) << 4 << "inputs/IN-1/bands/band 11/bandType"
+                               << "4 (Lo-Shelf)";
+    QTest::newRow("opaque table value") << inTableOffset(1, 6) << 3 << "inputs/IN-2/inTable/value 7"
+                                        << "3";
     QTest::newRow("out of range") << outputOffset(3) + OutputField::hpType << 40 << "outputs/Output-D/hpType"
                                   << "40 (out of range (0 .. 11), reset to 0 on loading)";
     QTest::newRow("reserved bytes") << ImageOffset::sysReserved + 1 << 0xAB << "system/sysReserved"

@@ -35,7 +35,8 @@ const char *const Minimal = "[program]\ndescription = %1\n[output A]\ngain = -3 
 
 } // namespace
 
-class TestToolCatalogue : public QObject {
+class TestToolCatalogue : public QObject
+{
     Q_OBJECT
 
 private slots:

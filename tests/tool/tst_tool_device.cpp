@@ -1,6 +1,6 @@
-#include "ToolProcess.h"
 #include "BusyProgram.h"
 #include "DeviceLog.h"
+#include "ToolProcess.h"
 
 #include "SimulatorHost.h"
 
@@ -45,21 +45,21 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("args");
         QTest::newRow("no port") << QStringList{QStringLiteral("pull"), QStringLiteral("--id"), QStringLiteral("7"),
                                                 QStringLiteral("x.kvr")};
-        QTest::newRow("no id") << QStringList{QStringLiteral("pull"), QStringLiteral("--port"), QStringLiteral("/dev/x"),
-                                              QStringLiteral("x.kvr")};
+        QTest::newRow("no id") << QStringList{QStringLiteral("pull"), QStringLiteral("--port"),
+                                              QStringLiteral("/dev/x"), QStringLiteral("x.kvr")};
         QTest::newRow("id 0") << QStringList{QStringLiteral("push"), QStringLiteral("--port"), QStringLiteral("/dev/x"),
-                                             QStringLiteral("--id"), QStringLiteral("0"), QStringLiteral("x.kvr")};
-        QTest::newRow("id text") << QStringList{QStringLiteral("pull"), QStringLiteral("--port"),
+                                             QStringLiteral("--id"), QStringLiteral("0"),      QStringLiteral("x.kvr")};
+        QTest::newRow("id text") << QStringList{QStringLiteral("pull"),   QStringLiteral("--port"),
                                                 QStringLiteral("/dev/x"), QStringLiteral("--id"),
-                                                QStringLiteral("seven"), QStringLiteral("x.kvr")};
+                                                QStringLiteral("seven"),  QStringLiteral("x.kvr")};
         QTest::newRow("no file") << QStringList{QStringLiteral("pull"), QStringLiteral("--port"),
                                                 QStringLiteral("/dev/x"), QStringLiteral("--id"), QStringLiteral("7")};
-        QTest::newRow("not kvr") << QStringList{QStringLiteral("pull"), QStringLiteral("--port"),
-                                                QStringLiteral("/dev/x"), QStringLiteral("--id"), QStringLiteral("7"),
-                                                QStringLiteral("x.txt")};
-        QTest::newRow("two files") << QStringList{QStringLiteral("push"), QStringLiteral("--port"),
-                                                  QStringLiteral("/dev/x"), QStringLiteral("--id"), QStringLiteral("7"),
-                                                  QStringLiteral("a.kvr"), QStringLiteral("b.kvr")};
+        QTest::newRow("not kvr") << QStringList{QStringLiteral("pull"),   QStringLiteral("--port"),
+                                                QStringLiteral("/dev/x"), QStringLiteral("--id"),
+                                                QStringLiteral("7"),      QStringLiteral("x.txt")};
+        QTest::newRow("two files") << QStringList{
+            QStringLiteral("push"), QStringLiteral("--port"), QStringLiteral("/dev/x"), QStringLiteral("--id"),
+            QStringLiteral("7"),    QStringLiteral("a.kvr"),  QStringLiteral("b.kvr")};
         QTest::newRow("unknown option") << QStringList{QStringLiteral("pull"), QStringLiteral("--baud"),
                                                        QStringLiteral("9600")};
     }
@@ -85,8 +85,8 @@ private Q_SLOTS:
         QVERIFY2(startHolding(host, program, &error), qPrintable(error));
         const QString file = m_dir.filePath(QStringLiteral("pulled.kvr"));
 
-        const ToolRun r = runTool({QStringLiteral("pull"), QStringLiteral("--port"), host.portPath(), QStringLiteral("--id"),
-                            QStringLiteral("07"), file});
+        const ToolRun r = runTool({QStringLiteral("pull"), QStringLiteral("--port"), host.portPath(),
+                                   QStringLiteral("--id"), QStringLiteral("07"), file});
         QCOMPARE(r.exitCode, 0);
         QVERIFY(r.out.startsWith(QLatin1String("Connecting...\nConnection Successful...\nUploading Program...\n"
                                                "Uploaded Program ok...\nprogram 09 written to ")));
@@ -105,8 +105,8 @@ private Q_SLOTS:
         QVERIFY2(host.start(&error), qPrintable(error));
         host.setFaults(Faults{.silent = true});
         const QString file = m_dir.filePath(QStringLiteral("silent.kvr"));
-        const ToolRun r = runTool({QStringLiteral("pull"), QStringLiteral("--port"), host.portPath(), QStringLiteral("--id"),
-                            QStringLiteral("7"), file});
+        const ToolRun r = runTool({QStringLiteral("pull"), QStringLiteral("--port"), host.portPath(),
+                                   QStringLiteral("--id"), QStringLiteral("7"), file});
         QCOMPARE(r.exitCode, 3);
         QVERIFY(r.out.contains(QLatin1String("Connection Failed...")));
         QVERIFY(!QFile::exists(file));
@@ -136,7 +136,7 @@ private Q_SLOTS:
         QVERIFY(ConfigFile::save(file, image).ok());
 
         const ToolRun r = runTool({QStringLiteral("push"), QStringLiteral("--id"), QStringLiteral("12"),
-                            QStringLiteral("--port"), host.portPath(), file});
+                                   QStringLiteral("--port"), host.portPath(), file});
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
         QVERIFY(r.out.contains(QLatin1String("Downloading Program...\nDownloading Program Over\n")));
@@ -152,20 +152,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("changed");
         QTest::addColumn<QStringList>("named");
-        QTest::newRow("one field") << 1
-                                   << QStringList{QStringLiteral(
-                                          "  outputs / Output-C / outGain: sent 150 (-15.5 dB), read back 151 (-15.0 dB)")};
+        QTest::newRow("one field")
+            << 1
+            << QStringList{
+                   QStringLiteral("  outputs / Output-C / outGain: sent 150 (-15.5 dB), read back 151 (-15.0 dB)")};
         QTest::newRow("seven fields")
             << 7
-            << QStringList{QStringLiteral("  program / programName: sent \"Hall.................\" (program name), "
-                                          "read back \"Hall?................\" (program name)"),
-                           QStringLiteral("  inputs / IN-2 / inGain: sent 181 (0.0 dB), read back 180 (-0.5 dB)"),
-                           QStringLiteral("  outputs / Output-A / bands / band 3 / levelIndex: sent 24 (0.0 dB), "
-                                          "read back 25 (0.5 dB)"),
-                           QStringLiteral("  outputs / Output-C / outGain: sent 150 (-15.5 dB), read back 151 (-15.0 dB)"),
-                           QStringLiteral("  outputs / Output-D / delaySteps: sent 1000 (15.5152 ms, 5.3000 m, "
-                                          "0017 ft 4.66 in), read back 1001 (15.5307 ms, 5.3053 m, 0017 ft 4.87 in)"),
-                           QStringLiteral("  and 2 more field(s)")};
+            << QStringList{
+                   QStringLiteral("  program / programName: sent \"Hall.................\" (program name), "
+                                  "read back \"Hall?................\" (program name)"),
+                   QStringLiteral("  inputs / IN-2 / inGain: sent 181 (0.0 dB), read back 180 (-0.5 dB)"),
+                   QStringLiteral("  outputs / Output-A / bands / band 3 / levelIndex: sent 24 (0.0 dB), "
+                                  "read back 25 (0.5 dB)"),
+                   QStringLiteral("  outputs / Output-C / outGain: sent 150 (-15.5 dB), read back 151 (-15.0 dB)"),
+                   QStringLiteral("  outputs / Output-D / delaySteps: sent 1000 (15.5152 ms, 5.3000 m, "
+                                  "0017 ft 4.66 in), read back 1001 (15.5307 ms, 5.3053 m, 0017 ft 4.87 in)"),
+                   QStringLiteral("  and 2 more field(s)")};
     }
 
     void pushReadBackDiffers()
@@ -198,11 +200,12 @@ private Q_SLOTS:
                                    QStringLiteral("--id"), QStringLiteral("12"), file});
         QCOMPARE(r.exitCode, 3);
         const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QCOMPARE(lines.value(0), QStringLiteral("push: the device holds a program that differs from ") + file
-                                     + QLatin1Char(':'));
+        QCOMPARE(lines.value(0),
+                 QStringLiteral("push: the device holds a program that differs from ") + file + QLatin1Char(':'));
         QCOMPARE(lines.mid(1), named);
         QVERIFY(!r.out.contains(QLatin1String("on the device")));
-        QVERIFY(r.out.endsWith(QLatin1String("Disconnecting...!\nDisconnectted Successful...!\n"))); // bye is still said
+        QVERIFY(
+            r.out.endsWith(QLatin1String("Disconnecting...!\nDisconnectted Successful...!\n"))); // bye is still said
     }
 
     void pushAnUnusableFile()
@@ -213,7 +216,7 @@ private Q_SLOTS:
         f.write("too short");
         f.close();
         const ToolRun r = runTool({QStringLiteral("push"), QStringLiteral("--port"), QStringLiteral("/dev/null"),
-                            QStringLiteral("--id"), QStringLiteral("1"), file});
+                                   QStringLiteral("--id"), QStringLiteral("1"), file});
         QCOMPARE(r.exitCode, 2);
         QVERIFY(r.out.isEmpty()); // the device was never touched
     }
@@ -234,8 +237,8 @@ private Q_SLOTS:
         const QString sent = m_dir.filePath(QStringLiteral("busy.kvr"));
         QVERIFY(ConfigFile::save(sent, busy).ok());
 
-        const ToolRun push = runTool({QStringLiteral("push"), QStringLiteral("--port"), host.portPath(), QStringLiteral("--id"),
-                               QStringLiteral("12"), sent});
+        const ToolRun push = runTool({QStringLiteral("push"), QStringLiteral("--port"), host.portPath(),
+                                      QStringLiteral("--id"), QStringLiteral("12"), sent});
         QVERIFY2(push.err.isEmpty(), qPrintable(push.err));
         QCOMPARE(push.exitCode, 0);
         QCOMPARE(push.out, QStringLiteral("Connecting...\nConnection Successful...\nDownloading Program...\n"
@@ -251,8 +254,8 @@ private Q_SLOTS:
         QVERIFY2(diff.isEmpty(), qPrintable(diff.join(QLatin1Char('\n'))));
 
         const QString pulled = m_dir.filePath(QStringLiteral("pulled-back.kvr"));
-        const ToolRun pull = runTool({QStringLiteral("pull"), QStringLiteral("--port"), host.portPath(), QStringLiteral("--id"),
-                               QStringLiteral("12"), pulled});
+        const ToolRun pull = runTool({QStringLiteral("pull"), QStringLiteral("--port"), host.portPath(),
+                                      QStringLiteral("--id"), QStringLiteral("12"), pulled});
         QVERIFY2(pull.err.isEmpty(), qPrintable(pull.err));
         QCOMPARE(pull.exitCode, 0);
         QVERIFY(pull.out.contains(QLatin1String("Uploaded Program ok...\nprogram 01 written to ")));
@@ -288,8 +291,8 @@ private Q_SLOTS:
         const QString file = m_dir.filePath(QStringLiteral("sysb.kvr"));
         QVERIFY(ConfigFile::save(file, image).ok());
 
-        const ToolRun push = runTool({QStringLiteral("push"), QStringLiteral("--port"), host.portPath(), QStringLiteral("--id"),
-                                      QStringLiteral("12"), file});
+        const ToolRun push = runTool({QStringLiteral("push"), QStringLiteral("--port"), host.portPath(),
+                                      QStringLiteral("--id"), QStringLiteral("12"), file});
         QCOMPARE(push.exitCode, 1);
         QVERIFY2(!push.err.contains(QLatin1String("differs")), qPrintable(push.err));
         QVERIFY2(push.out.contains(QLatin1String("sysValueB")), qPrintable(push.out));

@@ -205,14 +205,13 @@ void TestToolDiff::againstTheDevice()
     host.setState(state);
     const ToolRun different = runTool(args);
     QCOMPARE(different.exitCode, 1);
-    QCOMPARE(different.out,
-             QStringLiteral("inputs/IN-1/bands/band 4/levelIndex: %1 (%2 dB) -> 30 (3.0 dB)\n"
-                            "outputs/Output-B/outGain: %3 (%4 dB) -> 171 (-5.0 dB)\n"
-                            "2 field(s) differ\n")
-                 .arg(busy.inputBand(0, 3).levelIndex)
-                 .arg(Units::levelText(busy.inputBand(0, 3).levelIndex))
-                 .arg(busy.outGain(1))
-                 .arg(Units::gainText(busy.outGain(1))));
+    QCOMPARE(different.out, QStringLiteral("inputs/IN-1/bands/band 4/levelIndex: %1 (%2 dB) -> 30 (3.0 dB)\n"
+                                           "outputs/Output-B/outGain: %3 (%4 dB) -> 171 (-5.0 dB)\n"
+                                           "2 field(s) differ\n")
+                                .arg(busy.inputBand(0, 3).levelIndex)
+                                .arg(Units::levelText(busy.inputBand(0, 3).levelIndex))
+                                .arg(busy.outGain(1))
+                                .arg(Units::gainText(busy.outGain(1))));
     host.stop();
 }
 

@@ -109,7 +109,8 @@ void TestToolEq::exportThenImportGivesTheSameBytes()
     QVERIFY(writeText(filters, exported.out.toUtf8()));
 
     const QString out = path(QStringLiteral("back-%1.kvr").arg(format));
-    const ToolRun imported = runTool(QStringList{"eq", "import", m_program} + channel + QStringList{filters, "-o", out});
+    const ToolRun imported
+        = runTool(QStringList{"eq", "import", m_program} + channel + QStringList{filters, "-o", out});
     QVERIFY2(imported.exitCode == 0, qPrintable(imported.out + imported.err));
     QVERIFY(imported.out.endsWith(QStringLiteral("written to %1\n").arg(out)));
     QCOMPARE(fileBytes(out), fileBytes(m_program));
@@ -119,22 +120,27 @@ void TestToolEq::importExitCodes_data()
 {
     QTest::addColumn<QByteArray>("filters");
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("out");  // a line of the output
-    QTest::addColumn<QString>("err");  // text of the error output
+    QTest::addColumn<QString>("out"); // a line of the output
+    QTest::addColumn<QString>("err"); // text of the error output
 
     QTest::newRow("exact") << QByteArray("Filter 1: ON PK Fc 63 Hz Gain -5 dB Q 4.33\n") << 0
-                           << "IN-2 band 1: Peaking 63.0 Hz -5.0 dB Q 4.33" << "";
-    QTest::newRow("snapped") << QByteArray("\xEF\xBB\xBFPreamp: -3 dB\r\nFilter 1: ON PK Fc 64 Hz Gain -5 dB Q 4.33\r\n")
-                             << 1 << "line 2: Fc 64 Hz set to 63.0 Hz" << "";
+                           << "IN-2 band 1: Peaking 63.0 Hz -5.0 dB Q 4.33"
+                           << "";
+    QTest::newRow("snapped") << QByteArray(
+        "\xEF\xBB\xBFPreamp: -3 dB\r\nFilter 1: ON PK Fc 64 Hz Gain -5 dB Q 4.33\r\n")
+                             << 1 << "line 2: Fc 64 Hz set to 63.0 Hz"
+                             << "";
     QTest::newRow("preamp alone") << QByteArray("Preamp: -3 dB\nFilter 1: ON PK Fc 63 Hz Gain -5 dB Q 4.33\n") << 1
                                   << "line 1: Preamp -3.0 dB ignored: the channel has no preamp (set its gain by hand "
                                      "if needed)"
                                   << "";
     QTest::newRow("refused") << QByteArray("Filter 1: ON PK Fc 63 Hz Gain -5 dB Q 4\n\nFilter 2: ON HP Fc 30 Hz\n") << 2
-                             << "" << "line 3: HP is a low-pass or high-pass filter";
+                             << ""
+                             << "line 3: HP is a low-pass or high-pass filter";
     QTest::newRow("too many") << QByteArray("Filter: ON PK Fc 63 Hz Gain -5 dB Q 4\n").repeated(12) << 2 << ""
                               << "line 12: a 12th filter, but IN-2 has 11 bands";
-    QTest::newRow("not a filter text") << QByteArray("Hello\n") << 2 << "" << "no Filter lines";
+    QTest::newRow("not a filter text") << QByteArray("Hello\n") << 2 << ""
+                                       << "no Filter lines";
 }
 
 void TestToolEq::importExitCodes()
@@ -241,10 +247,10 @@ void TestToolEq::wrongArguments_data()
     QTest::newRow("export with -o") << QStringList{"eq", "export", "a.kvr", "--input", "1", "-o", "b.kvr"};
     QTest::newRow("import one file") << QStringList{"eq", "import", "a.kvr", "--input", "1"};
     QTest::newRow("import -o txt") << QStringList{"eq", "import", "a.kvr", "--input", "1", "f.txt", "-o", "b.txt"};
-    QTest::newRow("import -o twice") << QStringList{"eq", "import", "a.kvr", "--input", "1", "f.txt", "-o", "b.kvr",
-                                                   "-o", "c.kvr"};
-    QTest::newRow("import with format") << QStringList{"eq", "import", "a.kvr", "--input", "1", "f.txt", "--format",
-                                                      "apo"};
+    QTest::newRow("import -o twice") << QStringList{"eq",    "import", "a.kvr", "--input", "1",
+                                                    "f.txt", "-o",     "b.kvr", "-o",      "c.kvr"};
+    QTest::newRow("import with format") << QStringList{"eq", "import", "a.kvr",    "--input",
+                                                       "1",  "f.txt",  "--format", "apo"};
 }
 
 void TestToolEq::wrongArguments()

@@ -3,15 +3,14 @@
 #include "model/ProgramImage.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonArray>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
 
 void writeImage(const QString &path, const ProgramImage &image)
 {
@@ -22,7 +21,8 @@ void writeImage(const QString &path, const ProgramImage &image)
 
 } // namespace
 
-class TestToolFiles : public QObject {
+class TestToolFiles : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -115,12 +115,12 @@ void TestToolFiles::showText()
 
     const ToolRun r = runTool({"show", p});
     QCOMPARE(r.exitCode, 0);
-    for (const char *expected :
-         {"programName: \"Stage left...........\"", "hpFreqIndex: 29  (100.0 Hz)", "lpFreqIndex: 122  (Off)",
-          "outGain: 0  (Off)", "limiterIndex: 5  (0.0 dBFS)", "delaySteps: 10000  (155.1515 ms, 53.0000 m, 0173 ft 10.61 in)",
-          "linkMask: 40  (link group A, C)", "bandType: 1  (Peaking)", "freqIndex: 68  (950.0 Hz)",
-          "levelIndex: 36  (6.0 dB)", "qIndex: 20  (Q 0.97(1.03))", "source: 2  (IN_2)",
-          "hpType: 40  (out of range (0 .. 11), reset to 0 on loading)"})
+    for (const char *expected : {"programName: \"Stage left...........\"", "hpFreqIndex: 29  (100.0 Hz)",
+                                 "lpFreqIndex: 122  (Off)", "outGain: 0  (Off)", "limiterIndex: 5  (0.0 dBFS)",
+                                 "delaySteps: 10000  (155.1515 ms, 53.0000 m, 0173 ft 10.61 in)",
+                                 "linkMask: 40  (link group A, C)", "bandType: 1  (Peaking)",
+                                 "freqIndex: 68  (950.0 Hz)", "levelIndex: 36  (6.0 dB)", "qIndex: 20  (Q 0.97(1.03))",
+                                 "source: 2  (IN_2)", "hpType: 40  (out of range (0 .. 11), reset to 0 on loading)"})
         QVERIFY2(r.out.contains(QLatin1String(expected)), expected);
 }
 

@@ -16,12 +16,10 @@
 
 using namespace Response;
 
-namespace {
+namespace { } // namespace
 
-
-} // namespace
-
-class TestToolResponse : public QObject {
+class TestToolResponse : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -42,10 +40,7 @@ private slots:
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
-    void write(const QString &name, const ProgramImage &image)
-    {
-        QVERIFY(ConfigFile::save(path(name), image).ok());
-    }
+    void write(const QString &name, const ProgramImage &image) { QVERIFY(ConfigFile::save(path(name), image).ok()); }
 
     QTemporaryDir m_dir;
     ProgramImage m_busy;
@@ -86,7 +81,8 @@ void TestToolResponse::initTestCase()
     b.setOutputBand(4, 2, PeqBand{quint8(HiShelf), 100, 10, 0});
     b.setPeqOn(1, 1);
     for (int band = 0; band < ProgramImage::InputBandCount; ++band)
-        b.setInputBand(1, band, PeqBand{quint8(1 + band % 5), quint8(8 + 10 * band), quint8(4 * band), quint8(6 * band)});
+        b.setInputBand(1, band,
+                       PeqBand{quint8(1 + band % 5), quint8(8 + 10 * band), quint8(4 * band), quint8(6 * band)});
     b.setInGain(1, 170);
     write(QStringLiteral("busy.kvr"), b);
 
@@ -104,16 +100,17 @@ void TestToolResponse::csvLines_data()
     // Start-up outputs: high-pass 20 Hz and low-pass 1 kHz, both -12 dB Butterworth.
     QTest::newRow("start-up total at 1 kHz") << QStringList{startup, "--output", "A"} << "69,1000,-3.0103,64";
     QTest::newRow("start-up total at 16 Hz") << QStringList{startup, "--output", "f"} << "0,16,-5.3674,70";
-    QTest::newRow("low-pass octave above") << QStringList{crossover, "--output", "B", "--curve", "crossover"}
-                                           << "81,2000,-12.3045,89";
+    QTest::newRow("low-pass octave above")
+        << QStringList{crossover, "--output", "B", "--curve", "crossover"} << "81,2000,-12.3045,89";
     QTest::newRow("low-pass as total") << QStringList{crossover, "--output", "B"} << "81,2000,-12.3045,89";
-    QTest::newRow("Bessel high-pass at 50 Hz") << QStringList{crossover, "--output", "C", "--curve", "crossover"}
-                                               << "17,50,-13.4054,92";
-    QTest::newRow("notch band at its centre") << QStringList{crossover, "--input", "1", "--curve", "band", "6"}
-                                              << "68,950,-80.0000,276";
+    QTest::newRow("Bessel high-pass at 50 Hz")
+        << QStringList{crossover, "--output", "C", "--curve", "crossover"} << "17,50,-13.4054,92";
+    QTest::newRow("notch band at its centre")
+        << QStringList{crossover, "--input", "1", "--curve", "band", "6"} << "68,950,-80.0000,276";
     QTest::newRow("peaking total of IN-2") << QStringList{crossover, "--input", "2"} << "80,1900,1.9608,51";
     QTest::newRow("IN-1 total with the equaliser off") << QStringList{crossover, "--input", "1"} << "68,950,0.0000,56";
-    QTest::newRow("None band") << QStringList{startup, "--input", "2", "--curve", "band", "11"} << "121,20000,0.0000,56";
+    QTest::newRow("None band") << QStringList{startup, "--input", "2", "--curve", "band", "11"}
+                               << "121,20000,0.0000,56";
 }
 
 void TestToolResponse::csvLines()
@@ -129,8 +126,8 @@ void TestToolResponse::csvLines()
 
 void TestToolResponse::csvHasEveryPoint()
 {
-    const ToolRun r = runTool({QStringLiteral("response"), path(QStringLiteral("busy.kvr")), QStringLiteral("--input"),
-                           QStringLiteral("2")});
+    const ToolRun r = runTool(
+        {QStringLiteral("response"), path(QStringLiteral("busy.kvr")), QStringLiteral("--input"), QStringLiteral("2")});
     QCOMPARE(r.exitCode, 0);
     QVERIFY(r.err.isEmpty());
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -162,10 +159,10 @@ void TestToolResponse::outOfRangeFieldsAreNoted()
 {
     // The file is range-checked on loading; the curves are those of the
     // corrected program, and the tool says that fields were reset.
-    const ToolRun r = runTool({QStringLiteral("response"), path(QStringLiteral("garbled.kvr")), QStringLiteral("--output"),
-                           QStringLiteral("A")});
-    const ToolRun s = runTool({QStringLiteral("response"), path(QStringLiteral("startup.kvr")), QStringLiteral("--output"),
-                           QStringLiteral("A")});
+    const ToolRun r = runTool({QStringLiteral("response"), path(QStringLiteral("garbled.kvr")),
+                               QStringLiteral("--output"), QStringLiteral("A")});
+    const ToolRun s = runTool({QStringLiteral("response"), path(QStringLiteral("startup.kvr")),
+                               QStringLiteral("--output"), QStringLiteral("A")});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, s.out);
     QVERIFY(r.err.contains(QLatin1String("out of range")));
@@ -179,10 +176,11 @@ void TestToolResponse::pngIsTheView_data()
     QTest::addColumn<int>("channel");
     QTest::addColumn<int>("band");
     QTest::newRow("output crossover (default view)") << QStringList{"--output", "E"} << "crossover" << true << 4 << -1;
-    QTest::newRow("output equaliser, band 2") << QStringList{"--output", "E", "--view", "peq", "--band", "2"} << "peq"
-                                              << true << 4 << 1;
+    QTest::newRow("output equaliser, band 2")
+        << QStringList{"--output", "E", "--view", "peq", "--band", "2"} << "peq" << true << 4 << 1;
     QTest::newRow("input equaliser (default view)") << QStringList{"--input", "2"} << "peq" << false << 1 << -1;
-    QTest::newRow("input equaliser, band 11") << QStringList{"--input", "2", "--band", "11"} << "peq" << false << 1 << 10;
+    QTest::newRow("input equaliser, band 11")
+        << QStringList{"--input", "2", "--band", "11"} << "peq" << false << 1 << 10;
     QTest::newRow("input gain") << QStringList{"--input", "2", "--view", "gain"} << "gain" << false << 1 << -1;
 }
 
@@ -196,7 +194,7 @@ void TestToolResponse::pngIsTheView()
 
     const QString png = path(QStringLiteral("view%1.png").arg(++m_pngCount));
     const ToolRun r = runTool(QStringList{QStringLiteral("graph"), path(QStringLiteral("busy.kvr"))} + args
-                          + QStringList{QStringLiteral("--png"), png});
+                              + QStringList{QStringLiteral("--png"), png});
     QCOMPARE(r.exitCode, 0);
     QImage written(png);
     QCOMPARE(written.size(), QSize(580, 224));
@@ -222,7 +220,7 @@ void TestToolResponse::pngNotWritable()
 {
     const QString png = path(QStringLiteral("missing-folder/out.png"));
     const ToolRun r = runTool({QStringLiteral("graph"), path(QStringLiteral("busy.kvr")), QStringLiteral("--input"),
-                           QStringLiteral("1"), QStringLiteral("--png"), png});
+                               QStringLiteral("1"), QStringLiteral("--png"), png});
     QCOMPARE(r.exitCode, 2);
     QVERIFY(r.err.contains(png));
 }
@@ -241,22 +239,28 @@ void TestToolResponse::badArguments_data()
     QTest::newRow("two files") << QStringList{"response", f, f, "--output", "A"} << "one file";
     QTest::newRow("unknown option") << QStringList{"response", f, "--output", "A", "--png", png} << "unknown option";
     QTest::newRow("missing value") << QStringList{"response", f, "--output"} << "needs a value";
-    QTest::newRow("crossover of an input") << QStringList{"response", f, "--input", "1", "--curve", "crossover"}
-                                           << "outputs only";
-    QTest::newRow("unknown curve") << QStringList{"response", f, "--input", "1", "--curve", "sum"} << "total, crossover";
+    QTest::newRow("crossover of an input")
+        << QStringList{"response", f, "--input", "1", "--curve", "crossover"} << "outputs only";
+    QTest::newRow("unknown curve") << QStringList{"response", f, "--input", "1", "--curve", "sum"}
+                                   << "total, crossover";
     QTest::newRow("band 0") << QStringList{"response", f, "--output", "A", "--curve", "band", "0"} << "1 .. 3";
-    QTest::newRow("band 4 of an output") << QStringList{"response", f, "--output", "A", "--curve", "band", "4"} << "1 .. 3";
-    QTest::newRow("band 12 of an input") << QStringList{"response", f, "--input", "2", "--curve", "band", "12"} << "1 .. 11";
-    QTest::newRow("band without number") << QStringList{"response", f, "--input", "2", "--curve", "band"} << "band number";
+    QTest::newRow("band 4 of an output") << QStringList{"response", f, "--output", "A", "--curve", "band", "4"}
+                                         << "1 .. 3";
+    QTest::newRow("band 12 of an input") << QStringList{"response", f, "--input", "2", "--curve", "band", "12"}
+                                         << "1 .. 11";
+    QTest::newRow("band without number") << QStringList{"response", f, "--input", "2", "--curve", "band"}
+                                         << "band number";
     QTest::newRow("graph without --png") << QStringList{"graph", f, "--output", "A"} << "--png";
-    QTest::newRow("gain view of an output") << QStringList{"graph", f, "--output", "A", "--view", "gain", "--png", png}
-                                            << "inputs only";
+    QTest::newRow("gain view of an output")
+        << QStringList{"graph", f, "--output", "A", "--view", "gain", "--png", png} << "inputs only";
     QTest::newRow("crossover view of an input")
         << QStringList{"graph", f, "--input", "1", "--view", "crossover", "--png", png} << "outputs only";
-    QTest::newRow("band with crossover view") << QStringList{"graph", f, "--output", "A", "--band", "1", "--png", png}
-                                              << "--view peq";
-    QTest::newRow("unknown view") << QStringList{"graph", f, "--input", "1", "--view", "eq", "--png", png} << "crossover, peq";
-    QTest::newRow("missing file") << QStringList{"response", path(QStringLiteral("none.kvr")), "--output", "A"} << "none.kvr";
+    QTest::newRow("band with crossover view")
+        << QStringList{"graph", f, "--output", "A", "--band", "1", "--png", png} << "--view peq";
+    QTest::newRow("unknown view") << QStringList{"graph", f, "--input", "1", "--view", "eq", "--png", png}
+                                  << "crossover, peq";
+    QTest::newRow("missing file") << QStringList{"response", path(QStringLiteral("none.kvr")), "--output", "A"}
+                                  << "none.kvr";
     QTest::newRow("not a .kvr file") << QStringList{"graph", png, "--input", "1", "--png", png} << "never.png";
 }
 

@@ -4,8 +4,8 @@
 #include "model/ProgramImage.h"
 
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -22,7 +23,6 @@
 #include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
-#include <linux/capability.h>
 
 namespace {
 
@@ -139,7 +139,7 @@ private:
     Run runWriter(Writer writer, Fault fault, const QString &target, const QString &row);
 
     QTemporaryDir m_dir;
-    QString m_tmpfs;          // mount point of the small tmpfs, when there is one
+    QString m_tmpfs; // mount point of the small tmpfs, when there is one
     QString m_noTmpfsReason;
 };
 
@@ -163,7 +163,8 @@ void TestToolWriters::initTestCase()
         m_noTmpfsReason = QStringLiteral("no mount namespace of our own: ") + QString::fromLocal8Bit(strerror(errno));
     else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
              || ::mount("corvane-test", QFile::encodeName(point).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                        "size=256k,mode=0755") != 0)
+                        "size=256k,mode=0755")
+                    != 0)
         m_noTmpfsReason = QStringLiteral("cannot mount a tmpfs: ") + QString::fromLocal8Bit(strerror(errno));
     else
         m_tmpfs = point;
@@ -179,8 +180,8 @@ void TestToolWriters::failedWriteKeepsTheOldFile_data()
 {
     QTest::addColumn<Writer>("writer");
     QTest::addColumn<Fault>("fault");
-    const std::pair<const char *, Writer> writers[] = {
-        {"configuration file", Writer::ConfigFile}, {"PNG", Writer::Png}, {"state file", Writer::StateFile}};
+    const std::pair<const char *, Writer> writers[]
+        = {{"configuration file", Writer::ConfigFile}, {"PNG", Writer::Png}, {"state file", Writer::StateFile}};
     const std::pair<const char *, Fault> faults[] = {
         {"full disk", Fault::FullDisk}, {"read-only folder", Fault::ReadOnlyFolder}, {"size limit", Fault::SizeLimit}};
     for (const auto &[writerName, writer] : writers)
@@ -263,11 +264,11 @@ void TestToolWriters::failedWriteKeepsTheOldFile()
     if (fault == Fault::FullDisk && m_tmpfs.isEmpty())
         QSKIP(qPrintable(m_noTmpfsReason));
 
-    const QString row = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("\\W+")),
-                                                                              QStringLiteral("-"));
+    const QString row = QString::fromLatin1(QTest::currentDataTag())
+                            .replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-"));
     const QString folder = prepareFolder(fault, row);
     const QString name = writer == Writer::ConfigFile ? QStringLiteral("old.kvr")
-                       : writer == Writer::Png        ? QStringLiteral("old.png")
+                         : writer == Writer::Png      ? QStringLiteral("old.png")
                                                       : QStringLiteral("state.json");
     const QString target = folder + QLatin1Char('/') + name;
 
@@ -293,8 +294,8 @@ void TestToolWriters::failedWriteKeepsTheOldFile()
         expected << QStringLiteral("fill");
     }
     if (fault == Fault::ReadOnlyFolder) {
-        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
-                                                  | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                                                  | QFile::ReadOther | QFile::ExeOther));
         // The fault must hold for the child, root or not.
         const Run probe = runWithFault(QStringLiteral("/bin/sh"),
                                        {QStringLiteral("-c"), QStringLiteral(": > \"$0\"/probe"), folder}, fault);

@@ -2,9 +2,9 @@
 
 #include "ui/controls/OwnerDrawListBox.h"
 
-#include <QPushButton>
 #include "ui/dialogs/ConnectDialog.h"
 #include "ui/main/UserPrompts.h"
+#include <QPushButton>
 
 #include <QDialog>
 #include <QList>
@@ -17,7 +17,8 @@
 // Answers the main window's questions without a modal loop: file dialogs
 // return the paths queued, message boxes are recorded, and dialogs are handed
 // to a function of the test (default: rejected at once).
-class RecordingPrompts : public UserPrompts {
+class RecordingPrompts : public UserPrompts
+{
 public:
     struct Message {
         Icon icon;
@@ -30,7 +31,7 @@ public:
     QList<Message> messages;
     QList<QString> dialogTitles;
     std::function<int(QDialog &)> onDialog;
-    int chosenFilter = 0;              // what chooseFile() answers with the paths above
+    int chosenFilter = 0; // what chooseFile() answers with the paths above
     QList<FileRequest> fileRequests;
 
     QString chooseOpenFile(QWidget *) override { return openPath; }

@@ -77,7 +77,8 @@ QStringList differences(const ProgramImage &a, const ProgramImage &b)
 // bands of both inputs and of two outputs edited by mouse and keys, then the
 // device's program uploaded again. Every field the device holds is the one
 // the window stored.
-class TestEqualiserDevice : public QObject {
+class TestEqualiserDevice : public QObject
+{
     Q_OBJECT
 
 private slots:

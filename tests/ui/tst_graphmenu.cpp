@@ -119,7 +119,8 @@ void fillBands(ProgramImage &image)
 // The graph's right-click menu in the program's window, on a fake serial
 // line: export and import of the shown channel's equaliser, and the program
 // compared with a configuration file.
-class TestGraphMenu : public QObject {
+class TestGraphMenu : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -178,7 +179,9 @@ void TestGraphMenu::init()
     parts.waiter = m_clock;
     parts.prompts = m_prompts;
     parts.backdrop = false;
-    parts.ports.paths = [] { return QStringList{QStringLiteral("/dev/fake0"), QString(), QString(), QString(), QString()}; };
+    parts.ports.paths = [] {
+        return QStringList{QStringLiteral("/dev/fake0"), QString(), QString(), QString(), QString()};
+    };
     parts.ports.probe = [](const QString &path) { return !path.isEmpty(); };
     m_window = new MainWindow(m_image, parts);
     m_window->show();
@@ -262,7 +265,8 @@ void TestGraphMenu::offlineImportStoresAndSwitchesOn()
     const ProgramImage before = m_image;
     const BandActiveFlags flagsBefore = m_window->bandFlags();
     const QImage graphBefore = m_window->graphImage();
-    const EqImportResult expected = EqImport::importText(before, EqChannel::input(1), QString::fromLatin1(ThreeFilters));
+    const EqImportResult expected
+        = EqImport::importText(before, EqChannel::input(1), QString::fromLatin1(ThreeFilters));
     QCOMPARE(expected.outcome, EqImportResult::Outcome::Snapped); // the preamp is left out
 
     m_prompts->openPath = filterFile(ThreeFilters);
@@ -293,8 +297,9 @@ void TestGraphMenu::offlineImportStoresAndSwitchesOn()
     const RecordingPrompts::Message &m = m_prompts->messages[0];
     QCOMPARE(m.title, QStringLiteral("Import equaliser"));
     QCOMPARE(m.icon, Icon::Warning);
-    QVERIFY2(m.text.contains(QLatin1String("filters.txt: 3 filters into bands 1 to 3 of IN-2; bands 4 to 11 set to None.")),
-             qPrintable(m.text));
+    QVERIFY2(
+        m.text.contains(QLatin1String("filters.txt: 3 filters into bands 1 to 3 of IN-2; bands 4 to 11 set to None.")),
+        qPrintable(m.text));
     QVERIFY(m.text.contains(QLatin1String("Not connected")));
     for (const EqMessage &line : expected.messages)
         QVERIFY2(m.text.contains(line.lineText()), qPrintable(line.lineText()));
@@ -405,14 +410,16 @@ void TestGraphMenu::importSendsEveryBandOfTheChannel()
     for (int b = 2; b < ProgramImage::InputBandCount; ++b)
         QCOMPARE(m_image.inputBand(input, b).type, quint8(0));
     for (int b = 0; b < ProgramImage::InputBandCount; ++b) {
-        QCOMPARE(m_image.inputBand(1 - input, b), linked ? m_image.inputBand(input, b) : before.inputBand(1 - input, b));
+        QCOMPARE(m_image.inputBand(1 - input, b),
+                 linked ? m_image.inputBand(input, b) : before.inputBand(1 - input, b));
         QCOMPARE(m_window->bandFlags().input[size_t(1 - input)][size_t(b)],
                  linked ? (b < 2 ? 1 : 0) : (before.inputBand(1 - input, b).type != 0 ? 1 : 0));
     }
     QCOMPARE(m_window->commandStatusText(), QStringLiteral("Responsion..................[ Ok ]"));
     QVERIFY(m_window->session().linkIdle);
     QCOMPARE(m_prompts->messages.size(), 1);
-    const EqImportResult result = EqImport::importText(before, EqChannel::input(input), QString::fromLatin1(TwoFilters));
+    const EqImportResult result
+        = EqImport::importText(before, EqChannel::input(input), QString::fromLatin1(TwoFilters));
     QCOMPARE(m_prompts->messages[0].icon,
              result.outcome == EqImportResult::Outcome::Exact ? Icon::Information : Icon::Warning);
     QVERIFY(m_prompts->messages[0].text.contains(QLatin1String("Sent to the device.")));
@@ -617,7 +624,8 @@ void TestGraphMenu::compareListsTheFieldsThatDiffer()
     QCOMPARE(headers, (QStringList{QStringLiteral("Field"), QStringLiteral("Program"), QStringLiteral("hall.kvr")}));
     QCOMPARE(summary, change ? QStringLiteral("5 fields differ") : QStringLiteral("No differences"));
     if (change)
-        QVERIFY2(rows.join(QLatin1Char('\n')).contains(QLatin1String("Output-C/outGain|190 (")), qPrintable(rows.join(QLatin1Char('\n'))));
+        QVERIFY2(rows.join(QLatin1Char('\n')).contains(QLatin1String("Output-C/outGain|190 (")),
+                 qPrintable(rows.join(QLatin1Char('\n'))));
     QCOMPARE(m_image, before);
     QVERIFY(m_prompts->messages.isEmpty());
 }

@@ -85,7 +85,8 @@ QStringList differences(const ProgramImage &a, const ProgramImage &b)
 // into the linked inputs and into a linked output. After each the device
 // holds what the window stored, and a fresh upload brings back the same
 // program.
-class TestGraphMenuDevice : public QObject {
+class TestGraphMenuDevice : public QObject
+{
     Q_OBJECT
 
 private slots:

@@ -5,12 +5,12 @@
 #include "FakeWaiter.h"
 
 #include "model/ProgramImage.h"
+#include "ui/controls/DialogUnits.h"
 #include "ui/controls/HandCursorPicture.h"
 #include "ui/controls/LevelMeter.h"
 #include "ui/controls/OwnerDrawListBox.h"
 #include "ui/dialogs/ConnectDialog.h"
 #include "ui/main/ChannelMatrix.h"
-#include "ui/controls/DialogUnits.h"
 #include "ui/main/LinkStatusDisplay.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MeterDisplay.h"
@@ -48,7 +48,8 @@ bool visibleCell(QWidget *window, int id)
 
 } // namespace
 
-class TestMainWindow : public QObject {
+class TestMainWindow : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -121,8 +122,7 @@ void TestMainWindow::init()
     parts.prompts = m_prompts;
     parts.backdrop = false;
     parts.ports.paths = [] {
-        return QStringList{QStringLiteral("/dev/fake0"), QStringLiteral("/dev/fake1"), QString(), QString(),
-                           QString()};
+        return QStringList{QStringLiteral("/dev/fake0"), QStringLiteral("/dev/fake1"), QString(), QString(), QString()};
     };
     parts.ports.probe = [](const QString &path) { return !path.isEmpty(); };
     m_window = new MainWindow(m_image, parts);
@@ -253,8 +253,7 @@ void TestMainWindow::inputCellsKeepTheAsterisk()
     clickPicture(m_window, 1101);
     QCOMPARE(m_window->panel(Kind::InputPeq)->titles(), QStringList{QStringLiteral("Input-1 PEQ  (11 Bands)")});
     clickPicture(m_window, 1016); // Output-D crossover
-    QCOMPARE(m_window->panel(Kind::Crossover)->titles(),
-             (QStringList{" Output-D High Pass", " Output-D Low  Pass"}));
+    QCOMPARE(m_window->panel(Kind::Crossover)->titles(), (QStringList{" Output-D High Pass", " Output-D Low  Pass"}));
 }
 
 void TestMainWindow::muteOutputAOffline()

@@ -4,20 +4,20 @@
 #include "SimulatorHost.h"
 
 #include "link/LinkTexts.h"
-#include "link/SerialLink.h"
 #include "link/MeterFrame.h"
+#include "link/SerialLink.h"
 #include "model/ProgramImage.h"
 #include "ui/controls/HandCursorPicture.h"
 #include "ui/controls/LevelMeter.h"
+#include "ui/controls/OwnerDrawButton.h"
 #include "ui/controls/OwnerDrawListBox.h"
 #include "ui/dialogs/ChannelLinkDialog.h"
 #include "ui/dialogs/ConnectDialog.h"
 #include "ui/dialogs/InputSelectDialog.h"
 #include "ui/dialogs/PanelLockDialog.h"
-#include "ui/controls/OwnerDrawButton.h"
+#include "ui/main/ChannelMatrix.h"
 #include "ui/main/LinkStatusDisplay.h"
 #include "ui/main/MainMenus.h"
-#include "ui/main/ChannelMatrix.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MeterDisplay.h"
 
@@ -51,7 +51,8 @@ struct Shown {
 
 // The real main window, watched: each frame the link decodes is kept with
 // what the window's meters and lamps show once it has been handled.
-class WatchedMainWindow : public MainWindow {
+class WatchedMainWindow : public MainWindow
+{
 public:
     using MainWindow::MainWindow;
 
@@ -103,7 +104,8 @@ bool allSent(const QList<Shown> &shown, const DeviceLog &log)
 // COM1: connect through the device list and the Connect dialog, meters and
 // lamps driven by the window's own meter timer, a mute cell, and the exit.
 // A connect waits about 2.5 s, as it does with a device.
-class TestMainWindowDevice : public QObject {
+class TestMainWindowDevice : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -289,8 +291,7 @@ void TestMainWindowDevice::connectMeterMuteAndExit()
 
     // Escape, "Exit Confirm" accepted: the device hears "bye".
     m_prompts->onDialog = [](QDialog &dialog) {
-        return dialog.windowTitle() == QLatin1String("Exit Confirm") ? int(QDialog::Accepted)
-                                                                      : int(QDialog::Rejected);
+        return dialog.windowTitle() == QLatin1String("Exit Confirm") ? int(QDialog::Accepted) : int(QDialog::Rejected);
     };
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
     QCOMPARE(m_prompts->dialogTitles.last(), QStringLiteral("Exit Confirm"));
@@ -368,9 +369,6 @@ void TestMainWindowDevice::lostLineReconnectAndDisconnect()
     QVERIFY(!m_window->isVisible());
     QCOMPARE(m_log->received("(01bye"), 1);
 }
-
-
-
 
 void TestMainWindowDevice::routingAndPanelLockFromTheWindow()
 {

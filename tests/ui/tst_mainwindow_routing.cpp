@@ -67,7 +67,8 @@ struct MenuSeen {
 
 } // namespace
 
-class TestMainWindowRouting : public QObject {
+class TestMainWindowRouting : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -484,7 +485,8 @@ void TestMainWindowRouting::menusConnected()
     QFETCH(QList<bool>, enabled);
     QFETCH(QList<bool>, pictures);
     connectDevice();
-    const MenuSeen seen = throughMenu(button, [](CBmpMenu &menu) { QTest::keyClick(menu.popupWidget(), Qt::Key_Escape); });
+    const MenuSeen seen
+        = throughMenu(button, [](CBmpMenu &menu) { QTest::keyClick(menu.popupWidget(), Qt::Key_Escape); });
     QCOMPARE(seen.enabled, enabled);
     QCOMPARE(seen.pictures, pictures);
 }

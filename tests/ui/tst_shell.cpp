@@ -79,7 +79,7 @@ int openAndNote(const char *name, const char *path, int flags, va_list args)
     if (watching && fd >= 0 && (flags & O_ACCMODE) != O_RDONLY) {
         Created c;
         c.path = QString::fromLocal8Bit(path);
-        struct stat folder {};
+        struct stat folder { };
         if (::stat(QFileInfo(c.path).absolutePath().toLocal8Bit().constData(), &folder) == 0)
             c.folderMode = folder.st_mode & 07777;
         std::lock_guard<std::mutex> lock(mutex);
@@ -156,7 +156,8 @@ void removeBackdropSetting()
 }
 
 // Temporarily points the system's temporary folder somewhere else.
-class TempFolderOverride {
+class TempFolderOverride
+{
 public:
     explicit TempFolderOverride(const QString &path)
         : m_had(qEnvironmentVariableIsSet("TMPDIR"))
@@ -242,10 +243,12 @@ void pointerLeaves(QWidget &window)
 
 // Notes each pointer change on a window: the animation's frame then, when
 // it came, and whether the window shows that frame's picture.
-class CursorWatch : public QObject {
+class CursorWatch : public QObject
+{
 public:
     CursorWatch(QWidget &window, const AnimatedCursor &cursor)
-        : m_window(window), m_cursor(cursor)
+        : m_window(window)
+        , m_cursor(cursor)
     {
         m_clock.start();
         window.installEventFilter(this);
@@ -278,7 +281,8 @@ private:
 
 // The pieces of the program's shell: the skin, the backdrop and its
 // setting, the tones and the animated pointer.
-class TestShell : public QObject {
+class TestShell : public QObject
+{
     Q_OBJECT
 
 private slots:

@@ -27,8 +27,7 @@
 
 namespace {
 
-OwnerDrawButton *makeButton(OwnerDrawButton::Kind kind, const QString &text, quint32 styleBits, int check,
-                            QSize size)
+OwnerDrawButton *makeButton(OwnerDrawButton::Kind kind, const QString &text, quint32 styleBits, int check, QSize size)
 {
     auto *b = new OwnerDrawButton(kind, text);
     b->setStyleBits(styleBits);
@@ -80,8 +79,8 @@ void GalleryWindow::holdPressed(OwnerDrawButton *button)
 {
     // Left button down in the middle, never released.
     const QPointF centre(button->width() / 2.0, button->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, centre, button->mapToGlobal(centre), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, button->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(button, &press);
 }
 
@@ -94,8 +93,7 @@ void GalleryWindow::addButtonRows()
     QGridLayout *box = addSection(QStringLiteral("OwnerDrawButton: check box"), 0, 0);
     addState(box, "checkbox-unchecked", "unchecked", makeButton(B::CheckBox, "Link(On/Off)", 0, 0, markSize));
     addState(box, "checkbox-checked", "checked", makeButton(B::CheckBox, "Link(On/Off)", 0, 1, markSize));
-    addState(box, "checkbox-indeterminate", "indeterminate",
-             makeButton(B::CheckBox, "Link(On/Off)", 0, 2, markSize));
+    addState(box, "checkbox-indeterminate", "indeterminate", makeButton(B::CheckBox, "Link(On/Off)", 0, 2, markSize));
     auto *cross = makeButton(B::CheckBox, "Cross tick", 0, 1, markSize);
     cross->setTickStyle(B::Cross);
     addState(box, "checkbox-cross", "cross tick", cross);
@@ -116,8 +114,7 @@ void GalleryWindow::addButtonRows()
     auto *pushDisabled = makeButton(B::CheckBox, "PEQ OFF", B::PushLikeBit, 0, pushSize);
     pushDisabled->setEnabled(false);
     addState(push, "pushlike-disabled", "disabled", pushDisabled);
-    addState(push, "pushlike-focus", "focus", makeButton(B::CheckBox, "PEQ ON", B::PushLikeBit, 1, pushSize),
-             true);
+    addState(push, "pushlike-focus", "focus", makeButton(B::CheckBox, "PEQ ON", B::PushLikeBit, 1, pushSize), true);
     addState(push, "pushlike-left", "text left-aligned",
              makeButton(B::CheckBox, "PEQ ON", B::PushLikeBit | B::AlignLeftBit, 1, QSize(90, 24)));
 
@@ -130,8 +127,7 @@ void GalleryWindow::addButtonRows()
     radioDisabled->setEnabled(false);
     addState(radio, "radio-disabled", "disabled", radioDisabled);
     addState(radio, "radio-focus", "focus", makeButton(B::RadioButton, "Normal", 0, 1, markSize), true);
-    addState(radio, "radio-text-left", "text left",
-             makeButton(B::RadioButton, "Normal", B::TextLeftBit, 1, markSize));
+    addState(radio, "radio-text-left", "text left", makeButton(B::RadioButton, "Normal", B::TextLeftBit, 1, markSize));
 
     QGridLayout *flat = addSection(QStringLiteral("OwnerDrawButton: flat push-like radio"), 3, 0);
     const quint32 flatBits = B::PushLikeBit | B::FlatBit;
@@ -147,7 +143,8 @@ void GalleryWindow::addButtonRows()
 
     // Held down once the window exists (the press takes the focus).
     for (OwnerDrawButton *b : {pressed, pushPressed, radioPressed, flatPressed})
-        QMetaObject::invokeMethod(b, [b] { holdPressed(b); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            b, [b] { holdPressed(b); }, Qt::QueuedConnection);
 }
 
 void GalleryWindow::addLinkGrid()
@@ -180,8 +177,7 @@ void GalleryWindow::addLinkGrid()
 void GalleryWindow::addEdits()
 {
     QGridLayout *edits = addSection(QStringLiteral("Filtered edits"), 1, 1);
-    struct Sample
-    {
+    struct Sample {
         const char *name;
         const char *caption;
         EditKind kind;
@@ -321,38 +317,37 @@ void GalleryWindow::addMenus()
     QGridLayout *menus = addSection(QStringLiteral("CBmpMenu (popups)"), 2, 2);
     menus->addWidget(new QLabel(QStringLiteral("Written as menu-*.png with --png.")), 0, 0);
 
-    auto shootMenu = [this](const QString &name, BmpMenuModel model, int highlightDowns, int sideWidth,
-                            bool openSubmenu) {
-        m_shots.append({name, [this, model, highlightDowns, sideWidth, openSubmenu] {
-                            CBmpMenu menu(sideWidth, true, sideWidth ? GalleryPictures::sideStrip() : QPixmap(),
-                                          false);
-                            menu.attach(model);
-                            menu.popup(40, 40, this);
-                            for (int i = 0; i < highlightDowns; ++i)
-                                QTest::keyClick(menu.popupWidget(), Qt::Key_Down);
-                            QImage image;
-                            if (openSubmenu) {
-                                QTest::keyClick(menu.popupWidget(), Qt::Key_Right);
-                                QCoreApplication::processEvents();
-                                // Parent and submenu side by side.
-                                const QRect parent = menu.popupWidget()->geometry();
-                                const QRect child = menu.openChild()->popupWidget()->geometry();
-                                const QRect both = parent.united(child);
-                                image = QImage(both.size(), QImage::Format_RGB32);
-                                image.fill(Qt::white);
-                                QPainter painter(&image);
-                                painter.drawImage(parent.topLeft() - both.topLeft(),
-                                                  menu.popupWidget()->grab().toImage());
-                                painter.drawImage(child.topLeft() - both.topLeft(),
-                                                  menu.openChild()->popupWidget()->grab().toImage());
-                            } else {
-                                QCoreApplication::processEvents();
-                                image = menu.popupWidget()->grab().toImage();
-                            }
-                            menu.cancel();
-                            return image;
-                        }});
-    };
+    auto shootMenu
+        = [this](const QString &name, BmpMenuModel model, int highlightDowns, int sideWidth, bool openSubmenu) {
+              m_shots.append(
+                  {name, [this, model, highlightDowns, sideWidth, openSubmenu] {
+                       CBmpMenu menu(sideWidth, true, sideWidth ? GalleryPictures::sideStrip() : QPixmap(), false);
+                       menu.attach(model);
+                       menu.popup(40, 40, this);
+                       for (int i = 0; i < highlightDowns; ++i)
+                           QTest::keyClick(menu.popupWidget(), Qt::Key_Down);
+                       QImage image;
+                       if (openSubmenu) {
+                           QTest::keyClick(menu.popupWidget(), Qt::Key_Right);
+                           QCoreApplication::processEvents();
+                           // Parent and submenu side by side.
+                           const QRect parent = menu.popupWidget()->geometry();
+                           const QRect child = menu.openChild()->popupWidget()->geometry();
+                           const QRect both = parent.united(child);
+                           image = QImage(both.size(), QImage::Format_RGB32);
+                           image.fill(Qt::white);
+                           QPainter painter(&image);
+                           painter.drawImage(parent.topLeft() - both.topLeft(), menu.popupWidget()->grab().toImage());
+                           painter.drawImage(child.topLeft() - both.topLeft(),
+                                             menu.openChild()->popupWidget()->grab().toImage());
+                       } else {
+                           QCoreApplication::processEvents();
+                           image = menu.popupWidget()->grab().toImage();
+                       }
+                       menu.cancel();
+                       return image;
+                   }});
+          };
 
     BmpMenuModel program;
     program.addItem(QStringLiteral("&Program Restore"), 65535);

@@ -20,8 +20,7 @@ public:
     int writePngs(const QString &dir);
 
 private:
-    struct Shot
-    {
+    struct Shot {
         QString name;
         std::function<QImage()> take;
     };

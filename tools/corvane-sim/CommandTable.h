@@ -9,9 +9,9 @@
 namespace CommandTable {
 
 enum class Match {
-    NeedMore,   // could still become a known command
-    Complete,   // a known command of exactly its length
-    Unknown,    // no known command starts like this
+    NeedMore, // could still become a known command
+    Complete, // a known command of exactly its length
+    Unknown,  // no known command starts like this
 };
 
 Match match(const QByteArray &body);

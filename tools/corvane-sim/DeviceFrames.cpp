@@ -44,11 +44,11 @@ bool readDownload(const QByteArray &frame, ProgramImage *image, QString *problem
     const int lock = hexByte(frame, L::DownloadRecallLock);
     if (lock < 0)
         return fail(badHex(L::DownloadRecallLock));
-    next.setByte(ImageOffset::recallLock, lock != 0 ? 1 : 0);       // "FF" locked
+    next.setByte(ImageOffset::recallLock, lock != 0 ? 1 : 0); // "FF" locked
     const int protect = hexByte(frame, L::DownloadWriteProtect);
     if (protect < 0)
         return fail(badHex(L::DownloadWriteProtect));
-    next.setByte(ImageOffset::writeProtect, protect == 0 ? 1 : 0);  // "00" protected
+    next.setByte(ImageOffset::writeProtect, protect == 0 ? 1 : 0); // "00" protected
     for (int i = 0; i < 6; ++i) {
         const int v = hexByte(frame, L::DownloadHeaderReserved + 2 * i);
         if (v < 0)
@@ -100,10 +100,10 @@ QByteArray uploadReply(const ProgramImage &image, const QByteArray &id)
     QByteArray number(2, '0');
     L::writeHex(number, 0, image.programId(), 2);
     reply += number;
-    reply += statusHex(true, image.byte(ImageOffset::programValid) != 0);   // "00" valid
-    reply += statusHex(false, image.byte(ImageOffset::recallLock) != 0);    // "00" not locked
-    reply += statusHex(true, image.byte(ImageOffset::writeProtect) != 0);   // "00" protected
-    reply += "000000000000"; // 19 .. 30, not read by the program
+    reply += statusHex(true, image.byte(ImageOffset::programValid) != 0); // "00" valid
+    reply += statusHex(false, image.byte(ImageOffset::recallLock) != 0);  // "00" not locked
+    reply += statusHex(true, image.byte(ImageOffset::writeProtect) != 0); // "00" protected
+    reply += "000000000000";                                              // 19 .. 30, not read by the program
     reply += image.programName();
     reply += image.programInfo();
 

@@ -20,10 +20,10 @@ struct ProgramSlot {
 // Everything the device keeps: the program it is running, its 51 program
 // slots, its information text and the front-panel lock.
 struct DeviceState {
-    static constexpr int SlotCount = 51;      // 000 .. 050
-    static constexpr int ReservedSlot = 0;    // never holds a program
-    static constexpr int FactorySlot = 1;     // the factory program, always protected
-    static constexpr int FirstFreeSlot = 2;   // first slot a store into "000" may pick
+    static constexpr int SlotCount = 51;    // 000 .. 050
+    static constexpr int ReservedSlot = 0;  // never holds a program
+    static constexpr int FactorySlot = 1;   // the factory program, always protected
+    static constexpr int FirstFreeSlot = 2; // first slot a store into "000" may pick
     static constexpr int InfoLength = 256;
 
     ProgramImage current;

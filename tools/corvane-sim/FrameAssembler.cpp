@@ -13,8 +13,7 @@ bool isDigit(char c)
 
 FrameAssembler::FrameAssembler(const QByteArray &id)
     : m_id(id)
-{
-}
+{ }
 
 void FrameAssembler::reset()
 {

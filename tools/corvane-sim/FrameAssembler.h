@@ -10,24 +10,25 @@
 // always starts a new frame and abandons one that is still open; a frame
 // that stops arriving is dropped after a quiet gap. Nothing that arrives is
 // kept beyond the longest known frame, so endless streams cost nothing.
-class FrameAssembler {
+class FrameAssembler
+{
 public:
     struct Event {
         enum Kind {
-            Frame,         // a complete frame for this device
-            ForeignFrame,  // a frame for another device id (ignored)
-            Incomplete,    // a frame of ours that stopped short
-            Unknown,       // a frame that is no known command (or has a bad id)
-            Garbage,       // bytes outside any frame
+            Frame,        // a complete frame for this device
+            ForeignFrame, // a frame for another device id (ignored)
+            Incomplete,   // a frame of ours that stopped short
+            Unknown,      // a frame that is no known command (or has a bad id)
+            Garbage,      // bytes outside any frame
         };
         Kind kind = Frame;
-        QByteArray bytes;   // the frame, or the first bytes of what was ignored
+        QByteArray bytes;    // the frame, or the first bytes of what was ignored
         qsizetype extra = 0; // bytes ignored beyond those in `bytes`
         QString reason;
     };
 
     static constexpr int DefaultQuietGapMs = 100;
-    static constexpr int SampleLength = 64;       // bytes kept to show ignored input
+    static constexpr int SampleLength = 64; // bytes kept to show ignored input
     static constexpr int GarbageReportEvery = 4096;
 
     explicit FrameAssembler(const QByteArray &id = "01");
@@ -55,11 +56,11 @@ private:
     QByteArray m_id;
     int m_quietGapMs = DefaultQuietGapMs;
     Mode m_mode = Mode::Idle;
-    QByteArray m_frame;       // the open frame (Collecting) or its first bytes (Foreign, Rejected)
+    QByteArray m_frame; // the open frame (Collecting) or its first bytes (Foreign, Rejected)
     qsizetype m_frameExtra = 0;
-    int m_expected = -1;      // body length of the open frame, once its command is known
+    int m_expected = -1; // body length of the open frame, once its command is known
     QString m_rejectReason;
-    QByteArray m_garbage;     // first bytes outside a frame
+    QByteArray m_garbage; // first bytes outside a frame
     qsizetype m_garbageCount = 0;
     qint64 m_lastByteMs = 0;
 };

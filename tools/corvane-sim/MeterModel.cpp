@@ -59,7 +59,7 @@ double programmeDbfs(int input, double seconds)
     constexpr double TwoPi = 2.0 * std::numbers::pi;
     const double phase = input == 0 ? 0.0 : 1.9;
     return -20.0 + 6.0 * std::sin(TwoPi * seconds / 11.0 + phase) + 4.0 * std::sin(TwoPi * seconds / 2.3 + 2 * phase)
-         + 2.0 * std::sin(TwoPi * seconds / 0.37 + 3 * phase);
+           + 2.0 * std::sin(TwoPi * seconds / 0.37 + 3 * phase);
 }
 
 Levels levels(const ProgramImage &image, double seconds)

@@ -20,7 +20,7 @@
 // or a silent source shows 0, the floor of the scale.
 namespace MeterModel {
 
-constexpr int TopOfBar = 90;     // 0 dBFS
+constexpr int TopOfBar = 90; // 0 dBFS
 constexpr int Floor = 0;
 constexpr int Ceiling = 130;
 constexpr int FrameLength = 52;

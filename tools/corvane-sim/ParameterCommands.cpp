@@ -9,12 +9,12 @@ namespace ParameterCommands {
 namespace {
 
 // Reads the fixed-width fields of a body one after the other.
-class Fields {
+class Fields
+{
 public:
     explicit Fields(const QByteArray &body)
         : m_body(body)
-    {
-    }
+    { }
 
     // `width` digits holding a value in min..max, named `what` in the error.
     std::optional<quint32> number(int width, quint32 min, quint32 max, const char *what)
@@ -255,8 +255,8 @@ QString apply(const QByteArray &body, ProgramImage &image)
     case 54: {
         Fields f(body);
         quint32 masks[5] = {};
-        static const char *const Names[5] = {"link mask of A", "link mask of B", "link mask of C", "link mask of D",
-                                             "link mask of E"};
+        static const char *const Names[5]
+            = {"link mask of A", "link mask of B", "link mask of C", "link mask of D", "link mask of E"};
         for (int k = 0; k < 5; ++k) {
             const auto m = f.number(3, 1, 63, Names[k]);
             if (!f.ok())

@@ -6,7 +6,8 @@
 // The slave is set to raw mode (no echo, no line editing, no character
 // translation) and held open by us as well, so that the program may close
 // and reopen its end without the line breaking. The master is non-blocking.
-class PseudoTerminal {
+class PseudoTerminal
+{
 public:
     PseudoTerminal() = default;
     ~PseudoTerminal();

@@ -19,13 +19,11 @@ std::unique_ptr<QSettings> openSettings(const QString &fileName)
 
 SettingsPin::SettingsPin(const QString &fileName)
     : m_fileName(fileName)
-{
-}
+{ }
 
 QString SettingsPin::portName(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^COM([1-5])$"),
-                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pattern(QStringLiteral("^COM([1-5])$"), QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = pattern.match(text.trimmed());
     return m.hasMatch() ? QStringLiteral("COM") + m.captured(1) : QString();
 }
@@ -105,10 +103,9 @@ bool SettingsPin::restore(QString *note)
         settings->sync();
         ok = settings->status() == QSettings::NoError;
         if (note)
-            *note = !ok ? QStringLiteral("cannot write %1").arg(settings->fileName())
-                  : m_previous.isValid()
-                      ? QStringLiteral("%1 is back to %2").arg(m_key, m_previous.toString())
-                      : QStringLiteral("%1 removed").arg(m_key);
+            *note = !ok                    ? QStringLiteral("cannot write %1").arg(settings->fileName())
+                    : m_previous.isValid() ? QStringLiteral("%1 is back to %2").arg(m_key, m_previous.toString())
+                                           : QStringLiteral("%1 removed").arg(m_key);
     }
     m_key.clear();
     m_written.clear();

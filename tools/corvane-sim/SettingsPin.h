@@ -7,7 +7,8 @@
 // settings as "serial/COMn") at the simulator's terminal while it runs, and
 // puts back what was there before (or removes the entry) when it stops. If
 // someone else changed the entry meanwhile, it is left alone.
-class SettingsPin {
+class SettingsPin
+{
 public:
     // The program's own settings file (INI, organisation "Corvane",
     // application "corvane"), or `fileName` when given (tests).

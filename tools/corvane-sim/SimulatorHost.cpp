@@ -252,7 +252,8 @@ void SimulatorHost::closeLine(qint64 now, bool byFault, Callbacks &cb)
     m_writeBlocked = false;
     m_hangUpAtMs = m_hangUpLatestMs = -1;
     ++m_hangUps;
-    note(QStringLiteral("terminal closed, as a pulled cable%1").arg(byFault ? QStringLiteral(" (hang-up fault)") : QString()),
+    note(QStringLiteral("terminal closed, as a pulled cable%1")
+             .arg(byFault ? QStringLiteral(" (hang-up fault)") : QString()),
          cb);
     cb.paths.append(QString());
     if (byFault && m_device.faults().backAfterMs > 0)
@@ -280,10 +281,11 @@ void SimulatorHost::queueAnswers(const QList<Answer> &answers, qint64 now, Callb
 {
     for (const Answer &a : answers) {
         if (m_queue.pendingBytes() + a.bytes.size() > MaxPendingBytes) {
-            cb.log.append({QDateTime::currentDateTime(),
-                           LogEntry{LogEntry::Complaint, {},
-                                    QStringLiteral("answer dropped, nobody reads the terminal: %1")
-                                        .arg(VirtualDevice::escaped(a.bytes, 40))}});
+            cb.log.append(
+                {QDateTime::currentDateTime(), LogEntry{LogEntry::Complaint,
+                                                        {},
+                                                        QStringLiteral("answer dropped, nobody reads the terminal: %1")
+                                                            .arg(VirtualDevice::escaped(a.bytes, 40))}});
             continue;
         }
         m_queue.push(a.bytes, now + a.delayMs, a.hangUpAfter);

@@ -18,10 +18,10 @@
 
 struct HostOptions {
     int deviceId = 1;
-    QString linkPath;          // also make a symbolic link here (optional)
-    bool pacing = true;        // 1920 characters a second
-    QString statePath;         // save the device state here after changes (optional)
-    int saveDelayMs = 1000;    // at most one save this often
+    QString linkPath;       // also make a symbolic link here (optional)
+    bool pacing = true;     // 1920 characters a second
+    QString statePath;      // save the device state here after changes (optional)
+    int saveDelayMs = 1000; // at most one save this often
 };
 
 // Runs a VirtualDevice on a pseudo-terminal, on a thread of its own, so
@@ -36,7 +36,8 @@ struct HostOptions {
 //     host.hangUp();            // the line drops
 //     host.comeBack();          // a new terminal, the link follows it
 //     host.stop();
-class SimulatorHost {
+class SimulatorHost
+{
 public:
     using LogSink = std::function<void(const QDateTime &when, const LogEntry &entry)>;
     using PathListener = std::function<void(const QString &terminalPath)>;
@@ -65,9 +66,9 @@ public:
     void stop();
     bool isRunning() const;
 
-    QString slavePath() const;     // the terminal ("" while hung up)
-    QString linkPath() const;      // the link ("" when none was asked for)
-    QString portPath() const;      // the link when there is one, else the terminal
+    QString slavePath() const; // the terminal ("" while hung up)
+    QString linkPath() const;  // the link ("" when none was asked for)
+    QString portPath() const;  // the link when there is one, else the terminal
     bool isLineUp() const;
     int hangUpCount() const;
 
@@ -85,8 +86,7 @@ public:
     void setState(const DeviceState &state);
     // Runs `f(VirtualDevice &)` with the device thread held off. Do not call
     // other functions of the host from `f`.
-    template <typename F>
-    auto withDevice(F &&f)
+    template <typename F> auto withDevice(F &&f)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return f(m_device);
@@ -132,8 +132,8 @@ private:
     bool m_requestOk = false;
     QString m_requestError;
     qint64 m_comeBackAtMs = -1;
-    qint64 m_hangUpAtMs = -1;        // the hang-up fault closes the line then ...
-    qint64 m_hangUpLatestMs = -1;    // ... or, if the answer is still unread, then at the latest
+    qint64 m_hangUpAtMs = -1;     // the hang-up fault closes the line then ...
+    qint64 m_hangUpLatestMs = -1; // ... or, if the answer is still unread, then at the latest
     qint64 m_saveAtMs = -1;
     int m_hangUps = 0;
     int m_wakeRead = -1;

@@ -75,7 +75,8 @@ bool fromJson(const QByteArray &json, DeviceState *state, QString *problem)
     const QString infoText = info.toString();
     if (!info.isString() || infoText.size() != DeviceState::InfoLength
         || std::any_of(infoText.cbegin(), infoText.cend(), [](QChar c) { return c.unicode() > 0xFF; }))
-        return fail(QStringLiteral("deviceInfo is not a text of %1 single-byte characters").arg(DeviceState::InfoLength));
+        return fail(
+            QStringLiteral("deviceInfo is not a text of %1 single-byte characters").arg(DeviceState::InfoLength));
     next.deviceInfo = infoText.toLatin1();
     next.panelLocked = root.value(QLatin1String("panelLocked")).toBool(false);
     if (!imageFromHex(root.value(QLatin1String("current")), &next.current))

@@ -11,8 +11,8 @@ namespace StateFile {
 
 enum class LoadResult {
     Loaded,
-    Missing,    // no file yet: the factory state is used
-    Unusable,   // the file is not a state file: the factory state is used
+    Missing,  // no file yet: the factory state is used
+    Unusable, // the file is not a state file: the factory state is used
 };
 
 // Fills `state` from `path`. On anything but Loaded, `state` is the factory

@@ -34,7 +34,7 @@ bool TerminalLink::point(const QString &linkPath, const QString &target, QString
         return false;
     };
     const QByteArray link = QFile::encodeName(linkPath);
-    struct stat st {};
+    struct stat st { };
     if (::lstat(link.constData(), &st) == 0) {
         if (!S_ISLNK(st.st_mode))
             return fail(QStringLiteral("%1 exists and is not a symbolic link; not replaced").arg(linkPath));
@@ -43,7 +43,7 @@ bool TerminalLink::point(const QString &linkPath, const QString &target, QString
         if (!ours) {
             if (!old.startsWith(QLatin1String("/dev/pts/")))
                 return fail(QStringLiteral("%1 is a link to %2, not to a terminal; not replaced").arg(linkPath, old));
-            struct stat targetStat {};
+            struct stat targetStat { };
             if (::stat(QFile::encodeName(old).constData(), &targetStat) == 0)
                 return fail(QStringLiteral("%1 points to %2, which is in use; remove the link if it is stale")
                                 .arg(linkPath, old));

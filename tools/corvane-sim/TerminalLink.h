@@ -12,7 +12,8 @@
 // terminal in use) is refused. The link is changed by renaming a new link
 // over it, so it never disappears in between, and removed on exit only when
 // it still points where we put it.
-class TerminalLink {
+class TerminalLink
+{
 public:
     TerminalLink() = default;
     ~TerminalLink() = default;

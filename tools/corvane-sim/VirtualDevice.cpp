@@ -50,8 +50,7 @@ VirtualDevice::VirtualDevice(int deviceId)
     , m_id(QByteArray::number(deviceId).rightJustified(2, '0'))
     , m_assembler(m_id)
     , m_state(DeviceState::factory())
-{
-}
+{ }
 
 QString VirtualDevice::escaped(const QByteArray &bytes, int limit)
 {
@@ -134,13 +133,13 @@ QList<Answer> VirtualDevice::idle(qint64 nowMs)
 void VirtualDevice::handle(const FrameAssembler::Event &event, qint64 nowMs, QList<Answer> &out)
 {
     const QString shown = escaped(event.bytes, FrameAssembler::SampleLength)
-                        + (event.extra > 0 ? QStringLiteral(" (and %1 more bytes)").arg(event.extra) : QString());
+                          + (event.extra > 0 ? QStringLiteral(" (and %1 more bytes)").arg(event.extra) : QString());
     switch (event.kind) {
     case FrameAssembler::Event::Frame:
         break;
     case FrameAssembler::Event::ForeignFrame:
-        log(LogEntry::Note, QStringLiteral("frame for device %1 ignored: %2")
-                                .arg(QString::fromLatin1(event.bytes.mid(1, 2)), shown));
+        log(LogEntry::Note,
+            QStringLiteral("frame for device %1 ignored: %2").arg(QString::fromLatin1(event.bytes.mid(1, 2)), shown));
         return;
     case FrameAssembler::Event::Incomplete:
         log(LogEntry::Complaint, QStringLiteral("incomplete frame dropped (%1): %2").arg(event.reason, shown));

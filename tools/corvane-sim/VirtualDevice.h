@@ -22,14 +22,14 @@ struct Answer {
 // One line of the device's log.
 struct LogEntry {
     enum Kind {
-        Received,   // a complete frame for this device
-        Sent,       // an answer that went out (written by the transport)
-        Note,       // something worth knowing (ignored foreign frame, fault at work, terminal events)
-        Complaint,  // input the device refused or could not use
+        Received,  // a complete frame for this device
+        Sent,      // an answer that went out (written by the transport)
+        Note,      // something worth knowing (ignored foreign frame, fault at work, terminal events)
+        Complaint, // input the device refused or could not use
     };
     Kind kind = Note;
-    QByteArray frame;  // Received, Sent
-    QString text;      // Note, Complaint
+    QByteArray frame; // Received, Sent
+    QString text;     // Note, Complaint
 
     // "<- (01hello", "-> (01hello", "   ...", "!! ..."; bytes outside
     // printable ASCII are shown as \xNN.
@@ -39,7 +39,8 @@ struct LogEntry {
 // The virtual loudspeaker processor: bytes from the line in, answers out.
 // It knows nothing of terminals or threads; time is whatever millisecond
 // clock the caller passes, so tests can drive it without waiting.
-class VirtualDevice {
+class VirtualDevice
+{
 public:
     static constexpr int MaxLogEntries = 2000;
 
@@ -104,8 +105,8 @@ private:
     Faults m_faults;
     StoreFault m_storeFault;
     bool m_changed = false;
-    qint64 m_framesSeen = 0;     // complete frames, for the drop fault
-    int m_answersOnLine = 0;     // for the hang-up fault
-    qint64 m_refused = 0;        // complaints logged
+    qint64 m_framesSeen = 0; // complete frames, for the drop fault
+    int m_answersOnLine = 0; // for the hang-up fault
+    qint64 m_refused = 0;    // complaints logged
     QList<LogEntry> m_log;
 };

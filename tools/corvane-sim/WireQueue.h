@@ -10,16 +10,17 @@
 // arrives at once, so the line from the program is paced here too, and an
 // answer never starts before the frame it answers has crossed that line.
 // Time is any millisecond clock the caller passes.
-class WireQueue {
+class WireQueue
+{
 public:
     static constexpr double CharsPerSecond = 1920.0;
 
     struct Item {
         QByteArray bytes;
-        qint64 dueMs = 0;         // not before this time
+        qint64 dueMs = 0; // not before this time
         bool hangUpAfter = false;
         qsizetype written = 0;
-        double startMs = -1.0;    // when its first character went out (pacing)
+        double startMs = -1.0; // when its first character went out (pacing)
     };
 
     void setPacing(bool on) { m_pacing = on; }
@@ -45,6 +46,6 @@ public:
 private:
     bool m_pacing = true;
     QList<Item> m_items;
-    double m_wireFreeMs = -1e18; // the line is busy until then
+    double m_wireFreeMs = -1e18;    // the line is busy until then
     double m_inboundFreeMs = -1e18; // the line from the program is busy until then
 };

@@ -15,17 +15,16 @@
 
 namespace {
 
-const char *const Description =
-    "A virtual two-input, six-output loudspeaker processor on a pseudo-terminal.\n"
-    "It answers as device NN until stopped with Ctrl-C: handshake, whole-program\n"
-    "transfer, every parameter command, the 51 program slots, device information,\n"
-    "panel lock and live meter frames, at the pace of a 19200 baud line.\n"
-    "\n"
-    "Try the program without hardware:\n"
-    "  build/tools/corvane-sim/corvane-sim --as COM1 &\n"
-    "  build/src/app/corvane        then connect on COM1 with device 01\n"
-    "\n"
-    "Faults, for tests and demonstrations, are listed under the options.";
+const char *const Description = "A virtual two-input, six-output loudspeaker processor on a pseudo-terminal.\n"
+                                "It answers as device NN until stopped with Ctrl-C: handshake, whole-program\n"
+                                "transfer, every parameter command, the 51 program slots, device information,\n"
+                                "panel lock and live meter frames, at the pace of a 19200 baud line.\n"
+                                "\n"
+                                "Try the program without hardware:\n"
+                                "  build/tools/corvane-sim/corvane-sim --as COM1 &\n"
+                                "  build/src/app/corvane        then connect on COM1 with device 01\n"
+                                "\n"
+                                "Faults, for tests and demonstrations, are listed under the options.";
 
 std::mutex printMutex;
 
@@ -87,14 +86,17 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     parser.addOptions({
         {QStringLiteral("id"), QStringLiteral("Answer as device NN, 01..50 (default 01)."), QStringLiteral("NN")},
-        {QStringLiteral("link"), QStringLiteral("Also make a symbolic link PATH to the terminal (removed on exit; "
-                                                "only a stale link to a terminal is ever replaced)."),
+        {QStringLiteral("link"),
+         QStringLiteral("Also make a symbolic link PATH to the terminal (removed on exit; "
+                        "only a stale link to a terminal is ever replaced)."),
          QStringLiteral("PATH")},
-        {QStringLiteral("as"), QStringLiteral("Point the program's entry COMn (COM1..COM5) at the terminal while "
-                                              "running; what was there before comes back on exit."),
+        {QStringLiteral("as"),
+         QStringLiteral("Point the program's entry COMn (COM1..COM5) at the terminal while "
+                        "running; what was there before comes back on exit."),
          QStringLiteral("COMn")},
-        {QStringLiteral("state"), QStringLiteral("Keep the program slots, device information, panel lock and "
-                                                 "current program in FILE across runs."),
+        {QStringLiteral("state"),
+         QStringLiteral("Keep the program slots, device information, panel lock and "
+                        "current program in FILE across runs."),
          QStringLiteral("FILE")},
         {QStringLiteral("log"), QStringLiteral("Print every frame received (<-) and sent (->), with a timestamp.")},
         {QStringLiteral("no-pacing"), QStringLiteral("Send at full speed instead of 1920 characters a second.")},
@@ -107,8 +109,9 @@ int main(int argc, char **argv)
                                                    "answer.")},
         {QStringLiteral("hang-up-after"), QStringLiteral("Fault: close the terminal after N answers."),
          QStringLiteral("N")},
-        {QStringLiteral("back-after"), QStringLiteral("After a hang-up, bring the terminal back after MS "
-                                                      "milliseconds (the --link follows it; default: stay down)."),
+        {QStringLiteral("back-after"),
+         QStringLiteral("After a hang-up, bring the terminal back after MS "
+                        "milliseconds (the --link follows it; default: stay down)."),
          QStringLiteral("MS")},
     });
     if (!parser.parse(QCoreApplication::arguments())) {
@@ -146,7 +149,8 @@ int main(int argc, char **argv)
     if (parser.isSet(QStringLiteral("as"))) {
         portName = SettingsPin::portName(parser.value(QStringLiteral("as")));
         if (portName.isEmpty()) {
-            print(QStringLiteral("corvane-sim: --as wants COM1..COM5, not \"%1\"").arg(parser.value(QStringLiteral("as"))),
+            print(QStringLiteral("corvane-sim: --as wants COM1..COM5, not \"%1\"")
+                      .arg(parser.value(QStringLiteral("as"))),
                   stderr);
             return 2;
         }

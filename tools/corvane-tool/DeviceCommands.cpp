@@ -19,8 +19,7 @@ class PrintingObserver : public LinkObserver
 public:
     explicit PrintingObserver(ToolIo io)
         : m_io(io)
-    {
-    }
+    { }
 
     void statusMessage(const QString &text) override
     {

@@ -19,8 +19,7 @@ class StatusObserver : public LinkObserver
 public:
     explicit StatusObserver(ToolIo io)
         : m_io(io)
-    {
-    }
+    { }
 
     void statusMessage(const QString &text) override
     {

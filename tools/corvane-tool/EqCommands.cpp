@@ -35,14 +35,14 @@ bool parseEqArguments(const char *command, const QStringList &args, bool takesFo
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
         const bool valued = arg == QLatin1String("--input") || arg == QLatin1String("--output")
-                         || (takesFormat && arg == QLatin1String("--format"))
-                         || (takesOut && arg == QLatin1String("-o"));
+                            || (takesFormat && arg == QLatin1String("--format"))
+                            || (takesOut && arg == QLatin1String("-o"));
         if (valued) {
             if (i + 1 >= args.size())
                 return fail(arg + QLatin1String(" needs a value"));
             QString *target = arg == QLatin1String("--input")    ? &a.input
-                            : arg == QLatin1String("--output")   ? &a.output
-                            : arg == QLatin1String("--format")   ? &a.format
+                              : arg == QLatin1String("--output") ? &a.output
+                              : arg == QLatin1String("--format") ? &a.format
                                                                  : &a.outFile;
             if (!target->isEmpty() || (target == &a.outFile && a.outGiven))
                 return fail(arg + QLatin1String(" given twice"));
@@ -100,8 +100,8 @@ int eqExport(const QStringList &args, ToolIo io)
     const std::optional<EqChannel> channel = channelOf("eq export", a, io);
     if (!channel)
         return Exit::BadArguments;
-    const std::optional<EqFormat> format =
-        a.format.isEmpty() ? std::optional<EqFormat>(EqFormat::Rew) : EqExport::formatFromText(a.format);
+    const std::optional<EqFormat> format
+        = a.format.isEmpty() ? std::optional<EqFormat>(EqFormat::Rew) : EqExport::formatFromText(a.format);
     if (!format) {
         io.err << "eq export: --format takes rew or apo, not \"" << a.format << "\"\n";
         return Exit::BadArguments;
@@ -112,8 +112,9 @@ int eqExport(const QStringList &args, ToolIo io)
     if (!loadForTool(a.files[0], image, io, &dataError))
         return Exit::Usage;
     if (dataError)
-        io.err << a.files[0] << ": fields out of range were reset before the export (\"corvane-tool check\" lists "
-                                "them)\n";
+        io.err << a.files[0]
+               << ": fields out of range were reset before the export (\"corvane-tool check\" lists "
+                  "them)\n";
     io.out << EqExport::text(image, *channel, *format, QFileInfo(a.files[0]).fileName());
     return Exit::Ok;
 }

@@ -9,7 +9,8 @@
 
 namespace {
 
-class Describer {
+class Describer
+{
 public:
     explicit Describer(const ProgramImage &image)
         : m_image(image)
@@ -77,22 +78,16 @@ private:
         return QString::fromLatin1(m_image.bytes(offset, length).toHex(' ').toUpper());
     }
 
-    QString textField(int offset, int length) const
-    {
-        return QString::fromLatin1(m_image.bytes(offset, length));
-    }
+    QString textField(int offset, int length) const { return QString::fromLatin1(m_image.bytes(offset, length)); }
 
-    static QString yesNo(int v, const char *one, const char *zero)
-    {
-        return QLatin1String(v ? one : zero);
-    }
+    static QString yesNo(int v, const char *one, const char *zero) { return QLatin1String(v ? one : zero); }
 
     static QString frequency(int entry)
     {
         if (entry < 0 || entry >= Tables::FrequencyCount)
             return QStringLiteral("?");
         return Tables::frequencyTexts()[entry]
-             + (entry < Tables::FirstKilohertzEntry ? QLatin1String(" Hz") : QLatin1String(" kHz"));
+               + (entry < Tables::FirstKilohertzEntry ? QLatin1String(" Hz") : QLatin1String(" kHz"));
     }
 
     static QString delayText(quint32 steps)
@@ -168,7 +163,7 @@ private:
         all.children << field(QStringLiteral("inputLink"), ImageOffset::inputLink,
                               yesNo(m_image.inputLink(), "IN-1 and IN-2 linked", "not linked"));
         QString reserved = hexCode(ImageOffset::inReserved1, 1).toString() + QLatin1Char(' ')
-                         + hexCode(ImageOffset::inReserved2, 18).toString();
+                           + hexCode(ImageOffset::inReserved2, 18).toString();
         all.children << leaf(QStringLiteral("inReserved"), reserved, QStringLiteral("opaque"));
         for (int i = 0; i < ProgramImage::InputCount; ++i) {
             DescriptionNode in = object(inputName(i));
@@ -192,8 +187,8 @@ private:
                         << field(QStringLiteral("inGain"), ImageOffset::inGain + i, gain(m_image.inGain(i)))
                         << field(QStringLiteral("inMute"), ImageOffset::inMute + i,
                                  yesNo(m_image.inMute(i), "muted", "not muted"))
-                        << field(QStringLiteral("masterDelay"), masterDelayOffset(i),
-                                 delayText(m_image.masterDelay(i)), 4);
+                        << field(QStringLiteral("masterDelay"), masterDelayOffset(i), delayText(m_image.masterDelay(i)),
+                                 4);
             DescriptionNode bands = array(QStringLiteral("bands"));
             for (int b = 0; b < ProgramImage::InputBandCount; ++b)
                 bands.children << band(inputBandOffset(i, b), b + 1);
@@ -215,20 +210,19 @@ private:
                     group << outputLetter(x);
             const int hp = m_image.hpFreqIndex(k);
             const int lp = m_image.lpFreqIndex(k);
-            o.children
-                << field(QStringLiteral("linkMask"), base + OutputField::linkMask,
-                         QLatin1String("link group ") + (group.isEmpty() ? QStringLiteral("none")
-                                                                         : group.join(QLatin1String(", "))))
-                << field(QStringLiteral("source"), base + OutputField::source,
-                         Tables::textAt(Tables::sourceTexts(), m_image.source(k)))
-                << field(QStringLiteral("hpType"), base + OutputField::hpType,
-                         Tables::textAt(Tables::filterTypeTexts(), m_image.hpType(k)))
-                << field(QStringLiteral("hpFreqIndex"), base + OutputField::hpFreqIndex,
-                         hp == HighPassOff ? QStringLiteral("Off") : frequency(hp - 1))
-                << field(QStringLiteral("lpType"), base + OutputField::lpType,
-                         Tables::textAt(Tables::filterTypeTexts(), m_image.lpType(k)))
-                << field(QStringLiteral("lpFreqIndex"), base + OutputField::lpFreqIndex,
-                         lp == LowPassOff ? QStringLiteral("Off") : frequency(lp - 1));
+            o.children << field(QStringLiteral("linkMask"), base + OutputField::linkMask,
+                                QLatin1String("link group ")
+                                    + (group.isEmpty() ? QStringLiteral("none") : group.join(QLatin1String(", "))))
+                       << field(QStringLiteral("source"), base + OutputField::source,
+                                Tables::textAt(Tables::sourceTexts(), m_image.source(k)))
+                       << field(QStringLiteral("hpType"), base + OutputField::hpType,
+                                Tables::textAt(Tables::filterTypeTexts(), m_image.hpType(k)))
+                       << field(QStringLiteral("hpFreqIndex"), base + OutputField::hpFreqIndex,
+                                hp == HighPassOff ? QStringLiteral("Off") : frequency(hp - 1))
+                       << field(QStringLiteral("lpType"), base + OutputField::lpType,
+                                Tables::textAt(Tables::filterTypeTexts(), m_image.lpType(k)))
+                       << field(QStringLiteral("lpFreqIndex"), base + OutputField::lpFreqIndex,
+                                lp == LowPassOff ? QStringLiteral("Off") : frequency(lp - 1));
             DescriptionNode bands = array(QStringLiteral("bands"));
             for (int b = 0; b < ProgramImage::OutputBandCount; ++b)
                 bands.children << band(outputBandOffset(k, b), b + 1);

@@ -12,8 +12,8 @@ struct DescriptionNode {
     enum Kind { Object, Array, Leaf };
     Kind kind = Leaf;
     QString key;
-    QJsonValue code;      // leaves: the stored value (number, list of numbers or text)
-    QString text;         // leaves: what it means
+    QJsonValue code; // leaves: the stored value (number, list of numbers or text)
+    QString text;    // leaves: what it means
     QList<DescriptionNode> children;
 };
 

@@ -55,12 +55,12 @@ bool parseOptions(const char *command, const QStringList &args, const QStringLis
         if (i + 1 >= args.size())
             return fail(QStringLiteral("%1 needs a value").arg(a));
         const QString value = args[++i];
-        QString *target = a == QLatin1String("--output") ? &o.output
-                        : a == QLatin1String("--input")  ? &o.input
-                        : a == QLatin1String("--curve")  ? &o.curve
-                        : a == QLatin1String("--view")   ? &o.view
-                        : a == QLatin1String("--band")   ? &o.band
-                                                         : &o.png;
+        QString *target = a == QLatin1String("--output")  ? &o.output
+                          : a == QLatin1String("--input") ? &o.input
+                          : a == QLatin1String("--curve") ? &o.curve
+                          : a == QLatin1String("--view")  ? &o.view
+                          : a == QLatin1String("--band")  ? &o.band
+                                                          : &o.png;
         if (!target->isEmpty())
             return fail(QStringLiteral("%1 given twice").arg(a));
         *target = value;
@@ -141,8 +141,8 @@ QString dbText(double db)
 int cmdResponse(const QStringList &args, ToolIo io)
 {
     Options o;
-    if (!parseOptions("response", args, {QStringLiteral("--output"), QStringLiteral("--input"), QStringLiteral("--curve")},
-                      o, io))
+    if (!parseOptions("response", args,
+                      {QStringLiteral("--output"), QStringLiteral("--input"), QStringLiteral("--curve")}, o, io))
         return Exit::BadArguments;
     const std::optional<Channel> channel = parseChannel("response", o, io);
     if (!channel)
@@ -179,16 +179,16 @@ int cmdResponse(const QStringList &args, ToolIo io)
         CrossoverResponse crossover;
         const ResponseCurve pair = crossover.update(image, selection.selectedOutput);
         curve = curveName == QLatin1String("crossover")
-                  ? pair
-                  : Response::outputTotal(image, flags, selection.selectedOutput, crossover);
+                    ? pair
+                    : Response::outputTotal(image, flags, selection.selectedOutput, crossover);
     } else {
         curve = Response::inputTotal(image, flags, selection.selectedInput);
     }
 
     io.out << "point,frequency_hz,db,row\n";
     for (int i = 0; i < Response::PointCount; ++i)
-        io.out << i << ',' << QString::number(Response::axisFrequency(i), 'g', 10) << ','
-               << dbText(curve.db[size_t(i)]) << ',' << curve.rows[size_t(i)] << '\n';
+        io.out << i << ',' << QString::number(Response::axisFrequency(i), 'g', 10) << ',' << dbText(curve.db[size_t(i)])
+               << ',' << curve.rows[size_t(i)] << '\n';
     return Exit::Ok;
 }
 
@@ -208,9 +208,9 @@ int cmdGraph(const QStringList &args, ToolIo io)
         return Exit::BadArguments;
     }
 
-    const QString view = !o.view.isEmpty() ? o.view
-                       : channel->isOutput ? QStringLiteral("crossover")
-                                           : QStringLiteral("peq");
+    const QString view = !o.view.isEmpty()   ? o.view
+                         : channel->isOutput ? QStringLiteral("crossover")
+                                             : QStringLiteral("peq");
     if (view != QLatin1String("crossover") && view != QLatin1String("peq") && view != QLatin1String("gain")) {
         io.err << "graph: --view takes crossover, peq or gain, not \"" << view << "\"\n";
         return Exit::BadArguments;

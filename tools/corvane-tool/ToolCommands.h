@@ -12,7 +12,7 @@ constexpr int DeviceFailed = 3; // the device did not answer or the transfer fai
 // Returned by a command whose arguments are wrong: main prints the usage
 // and the program exits with Usage.
 constexpr int BadArguments = -1;
-}
+} // namespace Exit
 
 struct ToolIo {
     QTextStream &out;

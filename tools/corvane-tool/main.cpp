@@ -11,46 +11,45 @@
 
 namespace {
 
-const char *const Usage =
-    "usage: corvane-tool COMMAND [ARGUMENTS]\n"
-    "\n"
-    "Configuration files:\n"
-    "  new FILE.kvr                        write a program with the start-up values\n"
-    "  show [--json] FILE.kvr              print every field with its meaning\n"
-    "  check FILE.kvr                      exit 0 when every field is in range, 1 when\n"
-    "                                      fields were out of range, 2 when the file\n"
-    "                                      cannot be used\n"
-    "  (every FILE.kvr may also be a custom configuration, a file ending in tovplant)\n"
-    "\n"
-    "Ready-made programs from text:\n"
-    "  compile SOURCE.program FILE.kvr     write the program a text describes\n"
-    "  catalogue FOLDER SOURCE.program...  write each as a custom configuration named\n"
-    "                                      after its description\n"
-    "\n"
-    "Response:\n"
-    "  response FILE.kvr (--output A..F | --input 1|2) [--curve total|crossover|band N]\n"
-    "                                      the predicted response as CSV\n"
-    "  graph FILE.kvr (--output A..F | --input 1|2) [--view crossover|peq|gain]\n"
-    "        [--band N] --png OUT.png      the graph view as a PNG picture\n"
-    "\n"
-    "Device:\n"
-    "  pull --port PATH --id NN FILE.kvr   read the device's current program into a file\n"
-    "  push --port PATH --id NN FILE.kvr   send a file to the device and check what it reads\n"
-    "                                      back (exit 3 when the device holds other values)\n"
-    "\n"
-    "Equaliser exchange:\n"
-    "  eq export FILE.kvr (--input 1|2 | --output A..F) [--format rew|apo]\n"
-    "                                      print the bands that are on as Filter lines\n"
-    "  eq import FILE.kvr (--input 1|2 | --output A..F) FILTERS.txt [-o OUT.kvr]\n"
-    "                                      put the filters of a filter text into the\n"
-    "                                      bands; exit 0 exact, 1 values snapped to the\n"
-    "                                      device's steps, 2 refused (nothing written)\n"
-    "\n"
-    "Comparing:\n"
-    "  diff A.kvr B.kvr                    list every field that differs\n"
-    "  diff --port PATH --id NN FILE.kvr   compare a file with the device's program;\n"
-    "                                      exit 0 equal, 1 different, 2 bad input,\n"
-    "                                      3 no device\n";
+const char *const Usage = "usage: corvane-tool COMMAND [ARGUMENTS]\n"
+                          "\n"
+                          "Configuration files:\n"
+                          "  new FILE.kvr                        write a program with the start-up values\n"
+                          "  show [--json] FILE.kvr              print every field with its meaning\n"
+                          "  check FILE.kvr                      exit 0 when every field is in range, 1 when\n"
+                          "                                      fields were out of range, 2 when the file\n"
+                          "                                      cannot be used\n"
+                          "  (every FILE.kvr may also be a custom configuration, a file ending in tovplant)\n"
+                          "\n"
+                          "Ready-made programs from text:\n"
+                          "  compile SOURCE.program FILE.kvr     write the program a text describes\n"
+                          "  catalogue FOLDER SOURCE.program...  write each as a custom configuration named\n"
+                          "                                      after its description\n"
+                          "\n"
+                          "Response:\n"
+                          "  response FILE.kvr (--output A..F | --input 1|2) [--curve total|crossover|band N]\n"
+                          "                                      the predicted response as CSV\n"
+                          "  graph FILE.kvr (--output A..F | --input 1|2) [--view crossover|peq|gain]\n"
+                          "        [--band N] --png OUT.png      the graph view as a PNG picture\n"
+                          "\n"
+                          "Device:\n"
+                          "  pull --port PATH --id NN FILE.kvr   read the device's current program into a file\n"
+                          "  push --port PATH --id NN FILE.kvr   send a file to the device and check what it reads\n"
+                          "                                      back (exit 3 when the device holds other values)\n"
+                          "\n"
+                          "Equaliser exchange:\n"
+                          "  eq export FILE.kvr (--input 1|2 | --output A..F) [--format rew|apo]\n"
+                          "                                      print the bands that are on as Filter lines\n"
+                          "  eq import FILE.kvr (--input 1|2 | --output A..F) FILTERS.txt [-o OUT.kvr]\n"
+                          "                                      put the filters of a filter text into the\n"
+                          "                                      bands; exit 0 exact, 1 values snapped to the\n"
+                          "                                      device's steps, 2 refused (nothing written)\n"
+                          "\n"
+                          "Comparing:\n"
+                          "  diff A.kvr B.kvr                    list every field that differs\n"
+                          "  diff --port PATH --id NN FILE.kvr   compare a file with the device's program;\n"
+                          "                                      exit 0 equal, 1 different, 2 bad input,\n"
+                          "                                      3 no device\n";
 
 struct Command {
     const char *name;
@@ -59,10 +58,17 @@ struct Command {
 };
 
 const Command Commands[] = {
-    {"new", cmdNew, false},           {"show", cmdShow, false}, {"check", cmdCheck, false},
-    {"response", cmdResponse, false}, {"graph", cmdGraph, true}, {"pull", cmdPull, false},
-    {"push", cmdPush, false},         {"compile", cmdCompile, false}, {"catalogue", cmdCatalogue, false},
-    {"eq", cmdEq, false},             {"diff", cmdDiff, false},
+    {"new", cmdNew, false},
+    {"show", cmdShow, false},
+    {"check", cmdCheck, false},
+    {"response", cmdResponse, false},
+    {"graph", cmdGraph, true},
+    {"pull", cmdPull, false},
+    {"push", cmdPush, false},
+    {"compile", cmdCompile, false},
+    {"catalogue", cmdCatalogue, false},
+    {"eq", cmdEq, false},
+    {"diff", cmdDiff, false},
 };
 
 } // namespace

@@ -9,13 +9,12 @@
 class BmpMenuModel;
 
 // One entry of a bitmap menu.
-struct BmpMenuItem
-{
-    QString text;            // "&" marks the mnemonic letter, "&&" is a literal "&"
-    int command = 0;         // delivered to the owner when chosen
-    QPixmap picture;         // shown while unchecked
-    QPixmap checkedPicture;  // shown while checked (the unchecked one when empty)
-    bool enabled = true;     // false: grayed, cannot be chosen
+struct BmpMenuItem {
+    QString text;           // "&" marks the mnemonic letter, "&&" is a literal "&"
+    int command = 0;        // delivered to the owner when chosen
+    QPixmap picture;        // shown while unchecked
+    QPixmap checkedPicture; // shown while checked (the unchecked one when empty)
+    bool enabled = true;    // false: grayed, cannot be chosen
     bool checked = false;
     bool separator = false;
     std::shared_ptr<BmpMenuModel> submenu;

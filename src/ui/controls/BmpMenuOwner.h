@@ -12,8 +12,7 @@ class BmpMenuOwner
 {
 public:
     // The answer to an unmatched mnemonic.
-    struct CharAnswer
-    {
+    struct CharAnswer {
         enum Action { Ignore, Close, Execute };
         Action action = Ignore;
         int position = -1; // with Execute: the item to choose
@@ -26,15 +25,24 @@ public:
     virtual void menuCommand(int command) = 0;
 
     // A menu (or submenu) is about to show.
-    virtual void menuInit(const BmpMenuModel &menu, bool submenu) { Q_UNUSED(menu) Q_UNUSED(submenu) }
-    virtual void menuLoopEntered() {}
+    virtual void menuInit(const BmpMenuModel &menu, bool submenu)
+    {
+        Q_UNUSED(menu)
+        Q_UNUSED(submenu)
+    }
+    virtual void menuLoopEntered() { }
     // The highlighted item changed (-1: none).
-    virtual void menuSelect(int position, int command) { Q_UNUSED(position) Q_UNUSED(command) }
+    virtual void menuSelect(int position, int command)
+    {
+        Q_UNUSED(position)
+        Q_UNUSED(command)
+    }
     // A character matched no mnemonic of the menu.
     virtual CharAnswer menuChar(QChar ch, const BmpMenuModel &menu)
     {
-        Q_UNUSED(ch) Q_UNUSED(menu)
+        Q_UNUSED(ch)
+        Q_UNUSED(menu)
         return {};
     }
-    virtual void menuLoopExited() {}
+    virtual void menuLoopExited() { }
 };

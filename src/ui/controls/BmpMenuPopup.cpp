@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr int Frame = 3;          // raised frame around the rows, each side
+constexpr int Frame = 3; // raised frame around the rows, each side
 constexpr int SeparatorHeight = 6;
-constexpr int ArrowSpace = 12;    // room for the submenu triangle
+constexpr int ArrowSpace = 12; // room for the submenu triangle
 constexpr int TextFlags = Qt::TextSingleLine | Qt::TextShowMnemonic | Qt::AlignVCenter | Qt::AlignLeft;
 
 QPixmap shownPicture(const BmpMenuItem &item)
@@ -24,8 +24,8 @@ QPixmap shownPicture(const BmpMenuItem &item)
 
 } // namespace
 
-BmpMenuPopup::BmpMenuPopup(CBmpMenu *menu, const BmpMenuModel &items, int sideWidth,
-                           const QPixmap &sidePicture, bool stretch)
+BmpMenuPopup::BmpMenuPopup(CBmpMenu *menu, const BmpMenuModel &items, int sideWidth, const QPixmap &sidePicture,
+                           bool stretch)
     : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
     , m_menu(menu)
     , m_items(items)
@@ -396,8 +396,7 @@ void BmpMenuPopup::paintEvent(QPaintEvent *)
         const QPixmap picture = shownPicture(item);
         if (!picture.isNull()) {
             const QImage source = picture.toImage();
-            const QImage shown = item.enabled ? recoloured(source, pal, background)
-                                              : embossed(source, pal, background);
+            const QImage shown = item.enabled ? recoloured(source, pal, background) : embossed(source, pal, background);
             QSize size = picture.deviceIndependentSize().toSize().boundedTo(square.size() - QSize(2, 2));
             QRect target(QPoint(0, 0), size);
             target.moveCenter(square.center());

@@ -14,8 +14,7 @@ class BmpMenuPopup : public QWidget
 {
     Q_OBJECT
 public:
-    BmpMenuPopup(CBmpMenu *menu, const BmpMenuModel &items, int sideWidth, const QPixmap &sidePicture,
-                 bool stretch);
+    BmpMenuPopup(CBmpMenu *menu, const BmpMenuModel &items, int sideWidth, const QPixmap &sidePicture, bool stretch);
 
     // Called when the CBmpMenu goes away before the popup.
     void detachMenu() { m_menu = nullptr; }

@@ -5,8 +5,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QTimer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -26,8 +26,7 @@ CBmpMenu::CBmpMenu(int sideWidth, bool inherit, const QPixmap &sidePicture, bool
     // Only a real picture is kept.
     , m_sidePicture(sidePicture.isNull() ? QPixmap() : sidePicture)
     , m_stretch(stretch)
-{
-}
+{ }
 
 CBmpMenu::~CBmpMenu()
 {
@@ -130,8 +129,8 @@ bool CBmpMenu::open(int x, int y, QWidget *owner, const QRect &exclude, CBmpMenu
     // system learns whose popup it is (some place popups only beside it).
     m_popup->winId();
     if (QWindow *handle = m_popup->windowHandle()) {
-        QWidget *over = parentMenu && parentMenu->m_popup ? static_cast<QWidget *>(parentMenu->m_popup)
-                                                          : owner->window();
+        QWidget *over
+            = parentMenu && parentMenu->m_popup ? static_cast<QWidget *>(parentMenu->m_popup) : owner->window();
         over->winId();
         handle->setTransientParent(over->windowHandle());
     }
@@ -144,8 +143,7 @@ bool CBmpMenu::open(int x, int y, QWidget *owner, const QRect &exclude, CBmpMenu
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(x, y), size);
-    m_popup->move(exclude.isValid() ? placeSubmenu(exclude, size, area)
-                                    : placeTopLevel(QPoint(x, y), size, area));
+    m_popup->move(exclude.isValid() ? placeSubmenu(exclude, size, area) : placeTopLevel(QPoint(x, y), size, area));
 
     if (!parentMenu) {
         QWidget *ownerWindow = owner->window();
@@ -166,17 +164,17 @@ bool CBmpMenu::open(int x, int y, QWidget *owner, const QRect &exclude, CBmpMenu
                 return;
             cancel();
         });
-        m_stateWatch = connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
-                               [this](Qt::ApplicationState state) {
-                                   if (state == Qt::ApplicationActive)
-                                       return;
-                                   // Passing states while the focus moves
-                                   // between our own windows do not count.
-                                   QTimer::singleShot(0, this, [this] {
-                                       if (QGuiApplication::applicationState() != Qt::ApplicationActive)
-                                           cancel();
-                                   });
-                               });
+        m_stateWatch
+            = connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+                  if (state == Qt::ApplicationActive)
+                      return;
+                  // Passing states while the focus moves
+                  // between our own windows do not count.
+                  QTimer::singleShot(0, this, [this] {
+                      if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+                          cancel();
+                  });
+              });
         // An owner that goes away takes its menu with it.
         m_ownerWatch = connect(owner, &QObject::destroyed, this, &CBmpMenu::cancel);
         if (iface)
@@ -244,8 +242,8 @@ void CBmpMenu::openSubmenu(int position, bool selectFirst)
     setHighlight(position);
     if (!m_child || m_childPosition != position) {
         closeChild();
-        auto *child = new CBmpMenu(m_inherit ? m_sideWidth : 0, m_inherit,
-                                   m_inherit ? m_sidePicture : QPixmap(), m_stretch, this);
+        auto *child = new CBmpMenu(m_inherit ? m_sideWidth : 0, m_inherit, m_inherit ? m_sidePicture : QPixmap(),
+                                   m_stretch, this);
         child->attach(*item.submenu);
         const QRect row = m_popup->itemRect(position);
         const QRect globalRow(m_popup->mapToGlobal(row.topLeft()), row.size());

@@ -8,10 +8,14 @@
 // Window layouts are given in dialog units: a quarter of the dialog font's
 // average character width across, an eighth of its height down. This turns
 // them into pixels for one font, so that every window scales with it.
-class DialogUnits {
+class DialogUnits
+{
 public:
     explicit DialogUnits(const QFont &font);
-    DialogUnits(int baseX, int baseY) : m_baseX(baseX), m_baseY(baseY) {}
+    DialogUnits(int baseX, int baseY)
+        : m_baseX(baseX)
+        , m_baseY(baseY)
+    { }
 
     // The font every main-window layout is measured in (the 8-point dialog font).
     static QFont dialogFont();

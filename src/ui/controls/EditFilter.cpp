@@ -5,7 +5,10 @@
 
 namespace {
 
-bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 bool acceptsPrintable(EditKind kind, char16_t c)
 {
@@ -15,8 +18,8 @@ bool acceptsPrintable(EditKind kind, char16_t c)
     case EditKind::Level:
         return c == u' ' || c == u'-' || c == u'.' || isDigit(c);
     case EditKind::Crossover:
-        return c == u' ' || c == u'-' || c == u'.' || isDigit(c)
-            || c == u'F' || c == u'K' || c == u'O' || c == u'f' || c == u'k' || c == u'o';
+        return c == u' ' || c == u'-' || c == u'.' || isDigit(c) || c == u'F' || c == u'K' || c == u'O' || c == u'f'
+               || c == u'k' || c == u'o';
     case EditKind::Delay:
         return c == u' ' || c == u'.' || isDigit(c);
     case EditKind::Text:
@@ -49,8 +52,8 @@ QString EditFilter::filtered(EditKind kind, const QString &text, bool multiLine)
             out += u'\n';
             continue;
         }
-        if (c < 32 || c == 127 || ch.category() == QChar::Other_Control
-            || c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+        if (c < 32 || c == 127 || ch.category() == QChar::Other_Control || c == QChar::ParagraphSeparator
+            || c == QChar::LineSeparator)
             continue;
         if (accepts(kind, ch))
             out += ch;
@@ -85,7 +88,7 @@ EditFilter::Release EditFilter::releaseFocusKey(EditKind kind, QKeyEvent *event,
     if (event->isAutoRepeat())
         return Release::Swallowed;
     const bool pressedHere = keyDown == key || (keyDown == Qt::Key_Backtab && key == Qt::Key_Tab)
-                          || (keyDown == Qt::Key_Tab && key == Qt::Key_Backtab);
+                             || (keyDown == Qt::Key_Tab && key == Qt::Key_Backtab);
     keyDown = 0;
     if (!pressedHere)
         return Release::Swallowed;

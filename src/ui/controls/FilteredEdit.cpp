@@ -168,8 +168,8 @@ void FilteredEdit::dropEvent(QDropEvent *event)
     }
     QMimeData mime;
     mime.setText(clean);
-    QDropEvent copy(event->position(), event->possibleActions(), &mime, event->buttons(),
-                    event->modifiers(), event->type());
+    QDropEvent copy(event->position(), event->possibleActions(), &mime, event->buttons(), event->modifiers(),
+                    event->type());
     copy.setDropAction(event->dropAction());
     QLineEdit::dropEvent(&copy);
     event->setDropAction(copy.dropAction());

@@ -26,7 +26,7 @@ qsizetype FilteredTextEdit::room() const
         return std::numeric_limits<qsizetype>::max();
     const QTextCursor cursor = textCursor();
     const qsizetype used = document()->characterCount() - 1 // the document's final paragraph mark
-        - (cursor.selectionEnd() - cursor.selectionStart());
+                           - (cursor.selectionEnd() - cursor.selectionStart());
     return qMax<qsizetype>(0, m_maxLength - used);
 }
 

@@ -2,8 +2,7 @@
 
 HandCursorButton::HandCursorButton(QWidget *parent)
     : HandCursorButton(QString(), parent)
-{
-}
+{ }
 
 HandCursorButton::HandCursorButton(const QString &text, QWidget *parent)
     : QPushButton(text, parent)

@@ -5,8 +5,7 @@
 
 HandCursorPicture::HandCursorPicture(QWidget *parent)
     : HandCursorPicture(QPixmap(), parent)
-{
-}
+{ }
 
 HandCursorPicture::HandCursorPicture(const QPixmap &pixmap, QWidget *parent)
     : QWidget(parent)

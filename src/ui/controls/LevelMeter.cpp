@@ -50,7 +50,7 @@ void LevelMeter::setBarsAndLeds(int bars, int leds)
     if (bars <= 0 || leds <= 0)
         return;
     m_leds = leds;
-    m_bars.fill(Bar {m_maxThreshold, m_maxThreshold, m_holdCount}, bars);
+    m_bars.fill(Bar{m_maxThreshold, m_maxThreshold, m_holdCount}, bars);
     m_shown = m_bars;
     invalidatePicture();
 }

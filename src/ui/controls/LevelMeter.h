@@ -29,8 +29,7 @@ class LevelMeter : public QWidget
 {
     Q_OBJECT
 public:
-    struct Bar
-    {
+    struct Bar {
         int value = 0;
         int peak = 0;
         int hold = 0;
@@ -109,14 +108,12 @@ protected:
 
 private:
     // What a bar looks like on the screen: its lit LEDs and its peak line.
-    struct Look
-    {
+    struct Look {
         int lit = -1;
         int peakY = 0;
         bool operator==(const Look &) const = default;
     };
-    struct Geometry
-    {
+    struct Geometry {
         int width = 0;
         int height = 0;
         int leds = 1;
@@ -134,9 +131,9 @@ private:
     // Settings or size changed: the whole picture is drawn again.
     void invalidatePicture();
 
-    QColor m_low {0, 255, 0};
-    QColor m_mid {255, 255, 0};
-    QColor m_high {255, 0, 0};
+    QColor m_low{0, 255, 0};
+    QColor m_mid{255, 255, 0};
+    QColor m_high{255, 0, 0};
     QColor m_background;
     bool m_grid = false;
     bool m_peakLine = true;
@@ -148,8 +145,8 @@ private:
     int m_period = 10;
     bool m_falloffStarted = false;
     QList<Bar> m_bars;
-    QList<Bar> m_shown;    // the values the picture shows
-    QList<Look> m_looks;   // and how each bar looks in it
+    QList<Bar> m_shown;  // the values the picture shows
+    QList<Look> m_looks; // and how each bar looks in it
     QImage m_picture;
     bool m_pictureValid = false;
     QTimer m_timer;

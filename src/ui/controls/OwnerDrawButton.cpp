@@ -12,10 +12,9 @@ namespace {
 
 // The 3-D colours of the button, taken from the palette at each paint so that
 // a change of the system colours shows at once.
-struct ButtonColours
-{
-    QColor highlight;  // brightest edge, text on dark fills
-    QColor light;      // inner bright edge
+struct ButtonColours {
+    QColor highlight; // brightest edge, text on dark fills
+    QColor light;     // inner bright edge
     QColor face;
     QColor shadow;     // inner dark edge, disabled text
     QColor darkShadow; // outer dark edge, tick and dot
@@ -396,7 +395,8 @@ void OwnerDrawButton::moveInGroup(int direction)
     // hidden members are passed over.
     OwnerDrawButton *target = nullptr;
     for (int step = 1; step < members.size(); ++step) {
-        OwnerDrawButton *candidate = members.at(((self + direction * step) % members.size() + members.size()) % members.size());
+        OwnerDrawButton *candidate
+            = members.at(((self + direction * step) % members.size() + members.size()) % members.size());
         if (candidate->isEnabled() && !candidate->isHidden()) {
             target = candidate;
             break;

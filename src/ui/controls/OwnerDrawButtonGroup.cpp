@@ -4,8 +4,7 @@
 
 OwnerDrawButtonGroup::OwnerDrawButtonGroup(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 OwnerDrawButtonGroup::~OwnerDrawButtonGroup()
 {

@@ -14,8 +14,7 @@ constexpr int TextFlags = Qt::TextExpandTabs | Qt::TextWordWrap | Qt::AlignVCent
 OwnerDrawListDelegate::OwnerDrawListDelegate(OwnerDrawListBox *listBox)
     : QAbstractItemDelegate(listBox)
     , m_listBox(listBox)
-{
-}
+{ }
 
 int OwnerDrawListDelegate::iconAreaWidth() const
 {
@@ -38,8 +37,7 @@ QSize OwnerDrawListDelegate::sizeHint(const QStyleOptionViewItem &, const QModel
     return QSize(width, itemHeight(index.data(Qt::DisplayRole).toString(), width));
 }
 
-void OwnerDrawListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                                  const QModelIndex &index) const
+void OwnerDrawListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const bool enabled = index.flags() & Qt::ItemIsEnabled;
     const bool selected = enabled && (option.state & QStyle::State_Selected);
@@ -63,8 +61,7 @@ void OwnerDrawListDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     QRect textPart = row;
     if (m_listBox->hasImageList()) {
         const QRect iconArea(row.left(), row.top(), iconAreaWidth(), row.height());
-        painter->fillRect(iconArea, (selected && style == OwnerDrawListBox::WholeRow) ? background
-                                                                                       : QColor(Qt::black));
+        painter->fillRect(iconArea, (selected && style == OwnerDrawListBox::WholeRow) ? background : QColor(Qt::black));
         const QVariant imageData = index.data(OwnerDrawListBox::ImageIndexRole);
         const int image = imageData.isValid() ? imageData.toInt() : -1;
         const auto &images = m_listBox->imageList();
@@ -80,9 +77,7 @@ void OwnerDrawListDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
 
     const QString text = index.data(Qt::DisplayRole).toString();
     painter->setFont(m_listBox->font());
-    const QRect textBounds = painter->fontMetrics()
-                                 .boundingRect(textPart, TextFlags, text)
-                                 .intersected(textPart);
+    const QRect textBounds = painter->fontMetrics().boundingRect(textPart, TextFlags, text).intersected(textPart);
     if (style == OwnerDrawListBox::TextOnly) {
         painter->fillRect(textPart, Qt::black);
         painter->fillRect(textBounds, background);
@@ -93,9 +88,8 @@ void OwnerDrawListDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->drawText(textPart, TextFlags, text);
 
     if (enabled && (option.state & QStyle::State_HasFocus)) {
-        const QRect focus = style == OwnerDrawListBox::WholeRow
-            ? row
-            : (style == OwnerDrawListBox::TextPart ? textPart : textBounds);
+        const QRect focus
+            = style == OwnerDrawListBox::WholeRow ? row : (style == OwnerDrawListBox::TextPart ? textPart : textBounds);
         QPen pen(selected ? QColor(Qt::black) : QColor(Qt::white), 1, Qt::DotLine);
         painter->setPen(pen);
         painter->setBrush(Qt::NoBrush);

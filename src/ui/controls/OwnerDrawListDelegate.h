@@ -11,8 +11,7 @@ class OwnerDrawListDelegate : public QAbstractItemDelegate
 public:
     explicit OwnerDrawListDelegate(OwnerDrawListBox *listBox);
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     // Height of an item with this text in a row of the given width: the

@@ -12,7 +12,8 @@ class QTreeWidget;
 // The fields in which two programs differ, one row each: the field's name
 // and its value on either side, with the value's meaning in units. Read
 // only; "OK" or Escape closes it.
-class ComparisonDialog : public QDialog {
+class ComparisonDialog : public QDialog
+{
     Q_OBJECT
 
 public:

@@ -5,12 +5,12 @@
 #include "link/LinkTexts.h"
 #include "link/PortMap.h"
 #include "link/SerialLink.h"
+#include "ui/controls/DialogUnits.h"
 #include "ui/controls/HandCursorButton.h"
 #include "ui/controls/OwnerDrawButton.h"
 #include "ui/controls/OwnerDrawButtonGroup.h"
 #include "ui/controls/OwnerDrawListBox.h"
 #include "ui/controls/OwnerDrawListDelegate.h"
-#include "ui/controls/DialogUnits.h"
 
 #include <QShowEvent>
 
@@ -29,8 +29,8 @@ constexpr QRect UploadRect(7, 115, 170, 11);
 
 } // namespace
 
-ConnectDialog::ConnectDialog(DeviceController &controller, DeviceSession &session, SerialLink &link,
-                             int deviceNumber, QWidget *mainWindow, ConnectPorts ports)
+ConnectDialog::ConnectDialog(DeviceController &controller, DeviceSession &session, SerialLink &link, int deviceNumber,
+                             QWidget *mainWindow, ConnectPorts ports)
     : QDialog(mainWindow)
     , m_controller(controller)
     , m_session(session)
@@ -67,12 +67,12 @@ ConnectDialog::ConnectDialog(DeviceController &controller, DeviceSession &sessio
     m_list->resize(m_list->width(), m_list->height() + grow);
     setFixedSize(u.size(Width, Height) + QSize(0, grow));
 
-    m_download = new OwnerDrawButton(OwnerDrawButton::RadioButton, QStringLiteral("Download data from PC to DEVICE"),
-                                     this);
+    m_download
+        = new OwnerDrawButton(OwnerDrawButton::RadioButton, QStringLiteral("Download data from PC to DEVICE"), this);
     m_download->setObjectName(QStringLiteral("downloadButton"));
     m_download->setGeometry(u.rect(DownloadRect).translated(0, grow));
-    m_upload = new OwnerDrawButton(OwnerDrawButton::RadioButton, QStringLiteral("  Upload data from DEVICE to PC"),
-                                   this);
+    m_upload
+        = new OwnerDrawButton(OwnerDrawButton::RadioButton, QStringLiteral("  Upload data from DEVICE to PC"), this);
     m_upload->setObjectName(QStringLiteral("uploadButton"));
     m_upload->setGeometry(u.rect(UploadRect).translated(0, grow));
     auto *direction = new OwnerDrawButtonGroup(this);

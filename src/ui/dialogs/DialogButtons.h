@@ -14,6 +14,6 @@ struct DialogButtons {
     QPushButton *ok = nullptr;
     QPushButton *cancel = nullptr;
 
-    static DialogButtons add(QDialog *dialog, const DialogUnits &units, const QRect &okRect,
-                             const QRect &cancelRect, const QString &okText = QStringLiteral("OK"));
+    static DialogButtons add(QDialog *dialog, const DialogUnits &units, const QRect &okRect, const QRect &cancelRect,
+                             const QString &okText = QStringLiteral("OK"));
 };

@@ -1,8 +1,8 @@
 #include "ui/dialogs/ExitConfirmDialog.h"
 
 #include "resources/Artwork.h"
-#include "ui/controls/HandCursorButton.h"
 #include "ui/controls/DialogUnits.h"
+#include "ui/controls/HandCursorButton.h"
 
 #include <QLabel>
 

@@ -17,10 +17,8 @@ struct ModeButton {
     QRect rect;
 };
 constexpr ModeButton Modes[] = {
-    {"Analog  2 Channel", {9, 13, 80, 10}},
-    {"Digital 2 Channel", {9, 32, 80, 10}},
-    {"Anolog Mono Mix", {94, 13, 80, 10}},
-    {"Digital Mono Mix", {94, 32, 80, 10}},
+    {"Analog  2 Channel", {9, 13, 80, 10}},          {"Digital 2 Channel", {9, 32, 80, 10}},
+    {"Anolog Mono Mix", {94, 13, 80, 10}},           {"Digital Mono Mix", {94, 32, 80, 10}},
     {"Analog+Digital 2 Channel", {43, 51, 100, 10}},
 };
 constexpr QRect OkRect(64, 70, 50, 14);

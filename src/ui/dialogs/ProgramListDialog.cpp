@@ -255,8 +255,8 @@ void ProgramListDialog::updateButtons()
     const int slot = m_selected;
     const bool usable = m_listing->isComplete() && slot > ProgramSlots::Reserved && rowUsed(slot);
     const bool changeable = usable && slot != ProgramSlots::Factory;
-    const bool deletable = changeable && !m_context.slotStatus[size_t(slot)].isProtected
-                        && slot != m_context.image.programId();
+    const bool deletable
+        = changeable && !m_context.slotStatus[size_t(slot)].isProtected && slot != m_context.image.programId();
     m_recall->setEnabled(usable);
     m_protection->setEnabled(changeable);
     m_recallLock->setEnabled(changeable);

@@ -25,12 +25,12 @@ struct DeviceSession;
 struct ProgramMemoryContext {
     using LinkFactory = std::function<std::unique_ptr<SerialLink>()>;
 
-    SerialLink &link;          // the main window's port
+    SerialLink &link; // the main window's port
     Waiter &waiter;
     DeviceSession &session;
-    LinkObserver &observer;    // status lines, tones, programReplaced()
+    LinkObserver &observer; // status lines, tones, programReplaced()
     ProgramImage &image;
-    DialogPrompts &prompts;    // message boxes and the small dialogs
+    DialogPrompts &prompts;      // message boxes and the small dialogs
     SlotStatusTable &slotStatus; // what the program list learnt, kept for the run
 
     // Device path of the session's port; empty: the path the main window's

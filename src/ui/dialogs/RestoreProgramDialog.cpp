@@ -50,9 +50,9 @@ constexpr QRect ArrowRect(7, 212, 250, 9);
 constexpr QRect RestoreRect(266, 209, 82, 14);
 constexpr QRect CancelRect(352, 209, 41, 14);
 
-const char *const Banner =
-    "Restore current using program data TO  program  SELECTED in LISTBOX  and  make it current  program  EXPECT  "
-    "modify  name and informaton current  program";
+const char *const Banner
+    = "Restore current using program data TO  program  SELECTED in LISTBOX  and  make it current  program  EXPECT  "
+      "modify  name and informaton current  program";
 
 // What the slot fields show before (or without) the device's description.
 const QByteArray NamePlaceholder = "......";
@@ -76,7 +76,8 @@ QByteArray bytesOf(const QString &text)
 
 QString RestoreProgramDialog::entryText(int slot)
 {
-    return slot == ProgramSlots::Reserved ? QStringLiteral("New Program") : QString::asprintf("Program.........%02d", slot);
+    return slot == ProgramSlots::Reserved ? QStringLiteral("New Program")
+                                          : QString::asprintf("Program.........%02d", slot);
 }
 
 RestoreProgramDialog::RestoreProgramDialog(ProgramMemoryContext &context, QWidget *parent)
@@ -186,7 +187,8 @@ void RestoreProgramDialog::buildControls()
     m_selectedInfo->setGeometry(u.rect(SelectedInfoRect));
     m_selectedInfo->setReadOnly(true);
 
-    addLabel(this, QStringLiteral("=").repeated(60) + QLatin1Char('>'), ArrowRect)->setObjectName(QStringLiteral("arrow"));
+    addLabel(this, QStringLiteral("=").repeated(60) + QLatin1Char('>'), ArrowRect)
+        ->setObjectName(QStringLiteral("arrow"));
 
     m_restore = new HandCursorButton(QStringLiteral("Program Restore As"), this);
     m_restore->setObjectName(QStringLiteral("button1"));

@@ -63,10 +63,10 @@ public:
     QByteArray savedInfo() const { return m_savedInfo; }
 
     // The operator's actions.
-    void storeIntoSelected();  // "Program Restore As"
-    void startEditing();       // grey switch
-    void leaveEditing();       // green switch
-    void confirmAndRestore();  // "Confirm && Restore"
+    void storeIntoSelected(); // "Program Restore As"
+    void startEditing();      // grey switch
+    void leaveEditing();      // green switch
+    void confirmAndRestore(); // "Confirm && Restore"
 
 private:
     void buildControls();

@@ -18,7 +18,7 @@ public:
     struct Texts {
         QString caption;
         QString group;
-        QString first;  // index 0
+        QString first; // index 0
         int firstId = 0;
         QString second; // index 1
         int secondId = 0;

@@ -46,7 +46,8 @@ QCursor frameCursor(int frame)
 } // namespace
 
 AnimatedCursor::AnimatedCursor(QWidget *window)
-    : QObject(window), m_window(window)
+    : QObject(window)
+    , m_window(window)
 {
     m_timer.setInterval(FrameMs);
     connect(&m_timer, &QTimer::timeout, this, &AnimatedCursor::step);

@@ -15,7 +15,8 @@ class QWidget;
 // on the window; controls with a cursor of their own (the hand) keep it.
 // The frames step only while the pointer is over the visible window, where
 // they can be seen; elsewhere the timer rests.
-class AnimatedCursor : public QObject {
+class AnimatedCursor : public QObject
+{
     Q_OBJECT
 
 public:

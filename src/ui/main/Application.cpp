@@ -1,8 +1,8 @@
 #include "Application.h"
 
-#include "ui/controls/DialogUnits.h"
 #include "MainWindow.h"
 #include "Skin.h"
+#include "ui/controls/DialogUnits.h"
 
 #include "model/ProgramImage.h"
 

@@ -7,14 +7,12 @@
 #include <QScreen>
 #include <QWidget>
 
-BackdropControl::BackdropControl(QWidget *mainWindow, std::function<void(bool)> restyle, bool enabled,
-                                 int stepDelayMs)
+BackdropControl::BackdropControl(QWidget *mainWindow, std::function<void(bool)> restyle, bool enabled, int stepDelayMs)
     : m_mainWindow(mainWindow)
     , m_restyle(std::move(restyle))
     , m_stepDelayMs(stepDelayMs)
     , m_available(enabled)
-{
-}
+{ }
 
 BackdropControl::~BackdropControl()
 {

@@ -23,8 +23,7 @@ class BackdropControl : public QObject
 public:
     // `restyle(true)` gives the main window the tool-window style, false the
     // normal one. With `enabled` false there is no backdrop at all (tests).
-    BackdropControl(QWidget *mainWindow, std::function<void(bool toolWindow)> restyle, bool enabled,
-                    int stepDelayMs);
+    BackdropControl(QWidget *mainWindow, std::function<void(bool toolWindow)> restyle, bool enabled, int stepDelayMs);
     ~BackdropControl() override;
 
     // At start-up: read the setting and, unless it hides the backdrop, make

@@ -6,12 +6,13 @@
 // A full-screen black window behind the main window, with the program's
 // picture faded in at its top-left corner. It keeps the main window (found
 // by its caption) above itself.
-class BackdropWindow : public QWidget {
+class BackdropWindow : public QWidget
+{
     Q_OBJECT
 
 public:
     static constexpr const char *Caption = "Corvane V1.0b";
-    static constexpr int FadeSteps = 31;   // alpha 0, 5, .. 150
+    static constexpr int FadeSteps = 31; // alpha 0, 5, .. 150
     static constexpr int AlphaStep = 5;
 
     explicit BackdropWindow(QWidget *parent = nullptr);

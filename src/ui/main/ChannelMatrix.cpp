@@ -1,7 +1,7 @@
 #include "ChannelMatrix.h"
 
-#include "ui/controls/DialogUnits.h"
 #include "MainWindowLayout.h"
+#include "ui/controls/DialogUnits.h"
 
 #include "ui/controls/HandCursorPicture.h"
 
@@ -42,7 +42,7 @@ constexpr InputColumn InputColumns[] = {
     {Page::InputGain, CellFunction::Gain, L::InputGain, {{1097, 1096}, {1109, 1108}}},
 };
 
-constexpr int OutputMuteIds[2] = {1046, 1087};          // grey, red; + output
+constexpr int OutputMuteIds[2] = {1046, 1087};                   // grey, red; + output
 constexpr int InputMuteIds[2][2] = {{1093, 1094}, {1111, 1110}}; // [input][grey, red]
 
 QString pictureName(int id)
@@ -113,7 +113,7 @@ void ChannelMatrix::addCell(QWidget *window, const DialogUnits &units, Cell cell
 }
 
 HandCursorPicture *ChannelMatrix::addMuteImage(QWidget *window, const DialogUnits &units, int id, bool red, int x,
-                                              int width, int y)
+                                               int width, int y)
 {
     const QRect r = units.rect(x, y, width, L::CellHeight);
     auto *p = new HandCursorPicture(mutePicture(red, r.size()), window);
@@ -124,11 +124,8 @@ HandCursorPicture *ChannelMatrix::addMuteImage(QWidget *window, const DialogUnit
 
 QPixmap ChannelMatrix::picture(CellFunction function, bool selected, QSize size)
 {
-    const QString key = QStringLiteral("%1/%2/%3x%4")
-                            .arg(int(function))
-                            .arg(selected)
-                            .arg(size.width())
-                            .arg(size.height());
+    const QString key
+        = QStringLiteral("%1/%2/%3x%4").arg(int(function)).arg(selected).arg(size.width()).arg(size.height());
     auto it = m_pictures.constFind(key);
     if (it == m_pictures.cend())
         it = m_pictures.insert(key, Artwork::functionCell(function, selected, size));

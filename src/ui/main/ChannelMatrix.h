@@ -5,10 +5,10 @@
 #include "resources/Artwork.h"
 
 #include <QHash>
-#include <QPixmap>
-#include <QRect>
 #include <QList>
 #include <QObject>
+#include <QPixmap>
+#include <QRect>
 
 class DialogUnits;
 class HandCursorPicture;
@@ -21,16 +21,17 @@ class QWidget;
 // hides its grey picture, so the yellow one under it shows and cannot be
 // clicked. A yellow picture is made when its cell is first selected. A mute cell is a
 // grey "Mute" and a red "MUTE" picture at one place, one of them visible.
-class ChannelMatrix : public QObject {
+class ChannelMatrix : public QObject
+{
     Q_OBJECT
 
 public:
     struct Cell {
-        int id = 0;          // id of the grey picture
-        int selectedId = 0;  // id of the yellow picture
+        int id = 0;         // id of the grey picture
+        int selectedId = 0; // id of the yellow picture
         Page page = Page::Crossover;
         bool input = false;
-        int channel = 0;     // input 0 / 1 or output 0 .. 5
+        int channel = 0; // input 0 / 1 or output 0 .. 5
         Artwork::CellFunction function = Artwork::CellFunction::Crossover;
         HandCursorPicture *normal = nullptr;
         QLabel *selected = nullptr; // nullptr until the cell is first selected

@@ -12,9 +12,12 @@ using Icon = UserPrompts::Icon;
 
 ConfigFileActions::ConfigFileActions(QWidget *owner, ProgramImage &image, UserPrompts &prompts, LinkObserver &status,
                                      std::function<void()> loaded)
-    : m_owner(owner), m_image(image), m_prompts(prompts), m_status(status), m_loaded(std::move(loaded))
-{
-}
+    : m_owner(owner)
+    , m_image(image)
+    , m_prompts(prompts)
+    , m_status(status)
+    , m_loaded(std::move(loaded))
+{ }
 
 void ConfigFileActions::openConfigFile()
 {
@@ -22,7 +25,8 @@ void ConfigFileActions::openConfigFile()
     if (path.isEmpty())
         return;
     if (!ConfigFile::hasConfigExtension(path)) {
-        m_prompts.showMessage(m_owner, Icon::Error, QStringLiteral("ERROR"), QStringLiteral("The file must be *.kvr...!"));
+        m_prompts.showMessage(m_owner, Icon::Error, QStringLiteral("ERROR"),
+                              QStringLiteral("The file must be *.kvr...!"));
         return;
     }
 
@@ -32,7 +36,8 @@ void ConfigFileActions::openConfigFile()
         break;
     case ConfigFile::Status::WrongLength:
         m_status.tone(LinkObserver::Tone::Failure);
-        m_prompts.showMessage(m_owner, Icon::Error, QStringLiteral("Warning"), QStringLiteral("The File is invalid...!"));
+        m_prompts.showMessage(m_owner, Icon::Error, QStringLiteral("Warning"),
+                              QStringLiteral("The File is invalid...!"));
         return;
     default:
         // Cannot open, and also a read the file system failed: the image is

@@ -10,7 +10,8 @@ class UserPrompts;
 // "File Open" and "File Save": a configuration file into the program image
 // and back, with the operator's file dialogs, messages, status texts and
 // tones. Nothing is sent to the device.
-class ConfigFileActions {
+class ConfigFileActions
+{
 public:
     // `loaded` runs after a file replaced the image (band switches, mute
     // indicators, panels and graph follow the image).

@@ -10,16 +10,14 @@
 using Icon = UserPrompts::Icon;
 
 CustomConfigurationActions::CustomConfigurationActions(QWidget *owner, ProgramImage &image, UserPrompts &prompts,
-                                                       LinkObserver &status, std::function<void()> loaded,
-                                                       QString base)
+                                                       LinkObserver &status, std::function<void()> loaded, QString base)
     : m_owner(owner)
     , m_image(image)
     , m_prompts(prompts)
     , m_status(status)
     , m_loaded(std::move(loaded))
     , m_base(std::move(base))
-{
-}
+{ }
 
 QString CustomConfigurationActions::base() const
 {

@@ -13,7 +13,8 @@ class UserPrompts;
 // dialog and loads the entry the operator applies into the program image,
 // with the operator's messages and tones. The catalogue is only read.
 // Nothing is sent to the device.
-class CustomConfigurationActions {
+class CustomConfigurationActions
+{
 public:
     // `loaded` runs after an entry replaced the image (band switches, mute
     // indicators, panels and graph follow the image). `base` is the folder

@@ -97,8 +97,7 @@ EqualiserExchangeActions::EqualiserExchangeActions(QWidget *owner, PanelContext 
     , m_prompts(prompts)
     , m_status(status)
     , m_changed(std::move(changed))
-{
-}
+{ }
 
 void EqualiserExchangeActions::exportBands(const EqChannel &channel)
 {
@@ -124,8 +123,8 @@ void EqualiserExchangeActions::exportBands(const EqChannel &channel)
                                   .arg(shown, r.reason));
         return;
     }
-    m_status.statusMessage(QStringLiteral("Equaliser of %1 exported to %2").arg(channel.name(),
-                                                                               QFileInfo(choice.path).fileName()));
+    m_status.statusMessage(
+        QStringLiteral("Equaliser of %1 exported to %2").arg(channel.name(), QFileInfo(choice.path).fileName()));
 }
 
 void EqualiserExchangeActions::importBands(const EqChannel &channel)
@@ -190,7 +189,8 @@ void EqualiserExchangeActions::importBands(const EqChannel &channel)
         lines << QString() << reportLines(r.messages);
 
     const bool warn = failedBand >= 0 || r.outcome == EqImportResult::Outcome::Snapped;
-    m_prompts.showMessage(m_owner, warn ? Icon::Warning : Icon::Information, ImportTitle, lines.join(QLatin1Char('\n')));
+    m_prompts.showMessage(m_owner, warn ? Icon::Warning : Icon::Information, ImportTitle,
+                          lines.join(QLatin1Char('\n')));
 }
 
 int EqualiserExchangeActions::sendBands(const EqChannel &channel, bool *sent)

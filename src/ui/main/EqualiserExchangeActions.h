@@ -18,7 +18,8 @@ class UserPrompts;
 // snaps it to the device's steps, stores the channel's bands, switches them
 // on and sends every band of the channel to a connected device, as the
 // channel's panel would; a refused text changes nothing.
-class EqualiserExchangeActions {
+class EqualiserExchangeActions
+{
 public:
     // Name filters of the export dialog: the format follows the one chosen.
     static const QStringList &exportFilters();

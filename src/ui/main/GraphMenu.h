@@ -19,7 +19,8 @@ class UserPrompts;
 // The right-click menu of the response graph: the equaliser of the channel
 // the graph shows to and from a filter text, and the program compared with
 // a configuration file.
-class GraphMenu : public QObject {
+class GraphMenu : public QObject
+{
     Q_OBJECT
 
 public:

@@ -1,7 +1,7 @@
 #include "LinkStatusDisplay.h"
 
-#include "ui/controls/DialogUnits.h"
 #include "MainWindowLayout.h"
+#include "ui/controls/DialogUnits.h"
 
 #include "model/LinkGroups.h"
 #include "resources/Artwork.h"
@@ -13,9 +13,9 @@
 namespace L = MainWindowLayout;
 
 AsteriskLabel::AsteriskLabel(qreal spaceWidth, QWidget *parent)
-    : QLabel(parent), m_spaceWidth(spaceWidth)
-{
-}
+    : QLabel(parent)
+    , m_spaceWidth(spaceWidth)
+{ }
 
 void AsteriskLabel::paintEvent(QPaintEvent *)
 {

@@ -9,7 +9,8 @@ class HandCursorPicture;
 class QWidget;
 
 // The asterisk line: "*" after 3 + 6k spaces stands over output k's letter.
-class AsteriskLabel : public QLabel {
+class AsteriskLabel : public QLabel
+{
     Q_OBJECT
 
 public:
@@ -25,7 +26,8 @@ private:
 // "Chn Status": one letter A .. F per output, red while the output is in the
 // shown link group, dark otherwise, and the asterisk above the letter of the
 // picked output.
-class LinkStatusDisplay : public QObject {
+class LinkStatusDisplay : public QObject
+{
     Q_OBJECT
 
 public:

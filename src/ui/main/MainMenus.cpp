@@ -44,8 +44,7 @@ BmpMenuModel MainMenus::deviceMenu(bool connected)
 
 MainMenus::MainMenus()
     : m_pointer([] { return QCursor::pos(); })
-{
-}
+{ }
 
 void MainMenus::showProgramMenu(QWidget *owner, bool connected)
 {

@@ -26,9 +26,9 @@
 #include "ui/controls/OwnerDrawListBox.h"
 #include "ui/dialogs/ConnectDialog.h"
 #include "ui/dialogs/DeviceInfoDialog.h"
+#include "ui/dialogs/ExitConfirmDialog.h"
 #include "ui/dialogs/ProgramListDialog.h"
 #include "ui/dialogs/RestoreProgramDialog.h"
-#include "ui/dialogs/ExitConfirmDialog.h"
 #include "ui/panels/PanelFactory.h"
 
 #include <QApplication>
@@ -295,7 +295,7 @@ void MainWindow::buildGraph()
     const struct {
         const char *text;
         int column;
-    } hzLabels[] = {{"20Hz", 0},   {"50Hz", 77}, {"100Hz", 135}, {"200Hz", 193}, {"500Hz", 270},
+    } hzLabels[] = {{"20Hz", 0},   {"50Hz", 77},  {"100Hz", 135}, {"200Hz", 193}, {"500Hz", 270},
                     {"1kHz", 328}, {"2kHz", 387}, {"5kHz", 464},  {"20kHz", 579}};
     const int labelWidth = m_units.x(24);
     for (const auto &h : hzLabels) {
@@ -388,10 +388,10 @@ void MainWindow::buildSystemBlock()
 
 void MainWindow::buildButtons()
 {
-    connect(addButton(FileOpenId, QStringLiteral("File Open"), L::FileOpen.x, L::FileOpen.width),
-            &QPushButton::clicked, this, [this] { m_openTimer.start(); });
-    connect(addButton(FileSaveId, QStringLiteral("File Save"), L::FileSave.x, L::FileSave.width),
-            &QPushButton::clicked, this, [this] { m_saveTimer.start(); });
+    connect(addButton(FileOpenId, QStringLiteral("File Open"), L::FileOpen.x, L::FileOpen.width), &QPushButton::clicked,
+            this, [this] { m_openTimer.start(); });
+    connect(addButton(FileSaveId, QStringLiteral("File Save"), L::FileSave.x, L::FileSave.width), &QPushButton::clicked,
+            this, [this] { m_saveTimer.start(); });
     connect(addButton(ProgramId, QStringLiteral("Program"), L::ProgramButton.x, L::ProgramButton.width),
             &QPushButton::clicked, this, [this] { m_programMenuTimer.start(); });
     connect(addButton(DeviceId, QStringLiteral("Device"), L::DeviceButton.x, L::DeviceButton.width),

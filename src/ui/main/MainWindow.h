@@ -5,21 +5,21 @@
 #include "ConfigFileActions.h"
 #include "CustomConfigurationActions.h"
 #include "MainMenus.h"
-#include "ui/controls/BmpMenuOwner.h"
-#include "ui/controls/DialogUnits.h"
 #include "RoutingDiagram.h"
 #include "TonePlayer.h"
+#include "ui/controls/BmpMenuOwner.h"
+#include "ui/controls/DialogUnits.h"
 
 #include "link/DeviceController.h"
 #include "link/DeviceSession.h"
 #include "link/LinkObserver.h"
 #include "model/BandActiveFlags.h"
 #include "response/ResponseGraph.h"
+#include "ui/dialogs/ConnectDialog.h"
+#include "ui/dialogs/ProgramMemoryContext.h"
 #include "ui/panels/EditorPanel.h"
 #include "ui/panels/PanelContext.h"
 #include "ui/panels/Selection.h"
-#include "ui/dialogs/ConnectDialog.h"
-#include "ui/dialogs/ProgramMemoryContext.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -48,22 +48,23 @@ class Waiter;
 // give a fake link and waiter, prompts that answer by themselves, and no
 // backdrop.
 struct MainWindowParts {
-    SerialLink *link = nullptr;      // nullptr: the QSerialPort link
-    Waiter *waiter = nullptr;        // nullptr: the blocking waiter
-    UserPrompts *prompts = nullptr;  // nullptr: real dialogs and message boxes
-    bool backdrop = true;            // create the backdrop (by the setting)
+    SerialLink *link = nullptr;     // nullptr: the QSerialPort link
+    Waiter *waiter = nullptr;       // nullptr: the blocking waiter
+    UserPrompts *prompts = nullptr; // nullptr: real dialogs and message boxes
+    bool backdrop = true;           // create the backdrop (by the setting)
     int backdropStepMs = 100;
-    ConnectPorts ports;              // empty: the system's serial ports
+    ConnectPorts ports; // empty: the system's serial ports
     // The program list's own port; empty: a new QSerialPort link.
     ProgramMemoryContext::LinkFactory makeListLink;
-    QString catalogueBase;           // empty: the installed catalogue
+    QString catalogueBase; // empty: the installed catalogue
 };
 
 // The program's window. It composes the parts (status lines, graph, device
 // list, meters, page area with the editing panels, System Block, channel
 // matrix, command buttons), keeps the selection, and is the link's observer
 // and the owner of its popup menus.
-class MainWindow : public QDialog, public PanelContext, public LinkObserver, public BmpMenuOwner {
+class MainWindow : public QDialog, public PanelContext, public LinkObserver, public BmpMenuOwner
+{
     Q_OBJECT
 
 public:
@@ -218,13 +219,13 @@ private:
     QComboBox *m_source = nullptr;
     QHash<int, QWidget *> m_buttons;
 
-    QTimer m_refreshTimer;  // 2: 100 ms after a paint
+    QTimer m_refreshTimer;     // 2: 100 ms after a paint
     QTimer m_programMenuTimer; // 3: "Program"
     QTimer m_deviceMenuTimer;  // 4: "Device"
-    QTimer m_openTimer;     // 5: "File Open"
-    QTimer m_saveTimer;     // 6: "File Save"
-    QTimer m_catalogueTimer; // 7: "Custom Configuration"
-    QTimer m_meterTimer;    // the 100 ms meter tick
+    QTimer m_openTimer;        // 5: "File Open"
+    QTimer m_saveTimer;        // 6: "File Save"
+    QTimer m_catalogueTimer;   // 7: "Custom Configuration"
+    QTimer m_meterTimer;       // the 100 ms meter tick
 
     ConnectPorts m_ports;
     bool m_closing = false;

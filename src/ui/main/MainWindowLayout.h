@@ -16,16 +16,16 @@ constexpr QRect LegendLabel{319, 19, 26, 8};
 constexpr QRect Legend{345, 17, 59, 12};
 constexpr QRect GraphFrame{5, 29, 399, 158};
 constexpr QRect Graph{17, 29, 387, 163}; // the picture keeps its own 580 x 224 pixels
-constexpr int DbLabelX = 3;               // left of the graph, right-aligned up to the graph
-constexpr int FrequencyLabelY = 168;      // below the picture
+constexpr int DbLabelX = 3;              // left of the graph, right-aligned up to the graph
+constexpr int FrequencyLabelY = 168;     // below the picture
 
 constexpr QRect DeviceLabel{413, 19, 60, 8};
 constexpr QRect DeviceList{412, 30, 105, 52};
 constexpr QRect MeterFrame{412, 89, 105, 98};
 constexpr QRect InputMeter{423, 101, 19, 82};
 constexpr QRect OutputMeter{444, 101, 60, 82};
-constexpr int ScaleLeftX = 414;           // "0-" .. "60-"
-constexpr int ScaleRightX = 505;          // "-0" .. "-60"
+constexpr int ScaleLeftX = 414;  // "0-" .. "60-"
+constexpr int ScaleRightX = 505; // "-0" .. "-60"
 constexpr int ScaleTopY = 101;
 constexpr int ScaleStepY = 11;
 constexpr int LampUpperY = 91;

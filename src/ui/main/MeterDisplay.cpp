@@ -1,7 +1,7 @@
 #include "MeterDisplay.h"
 
-#include "ui/controls/DialogUnits.h"
 #include "MainWindowLayout.h"
+#include "ui/controls/DialogUnits.h"
 
 #include "link/MeterFrame.h"
 #include "resources/Artwork.h"
@@ -29,7 +29,9 @@ void configure(LevelMeter *meter, int bars)
 } // namespace
 
 Lamp::Lamp(const QPixmap &dark, const QPixmap &red, QWidget *parent)
-    : QWidget(parent), m_dark(dark), m_red(red)
+    : QWidget(parent)
+    , m_dark(dark)
+    , m_red(red)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     // Lamps change with every meter frame: paint every pixel, so that only
@@ -57,12 +59,12 @@ MeterDisplay::MeterDisplay(QWidget *window, const DialogUnits &units)
 {
     m_input = new LevelMeter(window);
     m_input->setObjectName(QStringLiteral("meter1345"));
-    m_input->setGeometry(units.rect(L::InputMeter.x(), L::InputMeter.y(), L::InputMeter.width(),
-                                    L::InputMeter.height()));
+    m_input->setGeometry(
+        units.rect(L::InputMeter.x(), L::InputMeter.y(), L::InputMeter.width(), L::InputMeter.height()));
     m_output = new LevelMeter(window);
     m_output->setObjectName(QStringLiteral("meter1344"));
-    m_output->setGeometry(units.rect(L::OutputMeter.x(), L::OutputMeter.y(), L::OutputMeter.width(),
-                                     L::OutputMeter.height()));
+    m_output->setGeometry(
+        units.rect(L::OutputMeter.x(), L::OutputMeter.y(), L::OutputMeter.width(), L::OutputMeter.height()));
     for (LevelMeter *m : {m_input, m_output})
         m->setAttribute(Qt::WA_OpaquePaintEvent);
     configure(m_input, 2);

@@ -13,7 +13,8 @@ struct MeterReading;
 // One over-level lamp: a dark or a red picture at one place. It swaps its
 // picture instead of hiding one of two, so that a lamp going on or off
 // repaints the lamp alone.
-class Lamp : public QWidget {
+class Lamp : public QWidget
+{
     Q_OBJECT
 
 public:
@@ -32,7 +33,8 @@ private:
 
 // The two LED bar meters (IN-1 / IN-2 and A .. F), their scales and the
 // sixteen lamps above the bars.
-class MeterDisplay : public QObject {
+class MeterDisplay : public QObject
+{
     Q_OBJECT
 
 public:

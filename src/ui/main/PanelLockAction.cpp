@@ -10,8 +10,7 @@ PanelLockAction::PanelLockAction(QWidget *window, DeviceController &device, User
     : m_window(window)
     , m_device(device)
     , m_prompts(prompts)
-{
-}
+{ }
 
 void PanelLockAction::run()
 {

@@ -6,7 +6,8 @@
 // Shows a picture that is drawn elsewhere (the response graph, the routing
 // lines) at its own size. It paints every pixel, so that showing a new
 // picture repaints only this control and not the window behind it.
-class PictureView : public QWidget {
+class PictureView : public QWidget
+{
     Q_OBJECT
 
 public:

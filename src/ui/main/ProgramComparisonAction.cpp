@@ -14,8 +14,7 @@ ProgramComparisonAction::ProgramComparisonAction(QWidget *owner, const ProgramIm
     : m_owner(owner)
     , m_image(image)
     , m_prompts(prompts)
-{
-}
+{ }
 
 void ProgramComparisonAction::compareWithFile()
 {

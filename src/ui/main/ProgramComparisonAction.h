@@ -7,7 +7,8 @@ class UserPrompts;
 // "Compare with file": the program in the window against a configuration
 // file the operator chooses, field by field, in a dialog of its own.
 // Nothing changes.
-class ProgramComparisonAction {
+class ProgramComparisonAction
+{
 public:
     ProgramComparisonAction(QWidget *owner, const ProgramImage &image, UserPrompts &prompts);
 

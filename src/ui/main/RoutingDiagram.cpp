@@ -9,16 +9,15 @@ namespace {
 
 // The routing lines use the graph's colour pens with A and C swapped:
 // A red, B white, C yellow, D azure, E orange, F cyan.
-constexpr GraphPen RoutingPens[6] = {GraphPen::Red,   GraphPen::White,  GraphPen::Yellow,
-                                     GraphPen::Azure, GraphPen::Orange, GraphPen::Cyan};
+constexpr GraphPen RoutingPens[6]
+    = {GraphPen::Red, GraphPen::White, GraphPen::Yellow, GraphPen::Azure, GraphPen::Orange, GraphPen::Cyan};
 
 } // namespace
 
 RoutingDiagram::RoutingDiagram(const QImage &background)
     : m_background(background.convertToFormat(QImage::Format_RGB32))
     , m_image(m_background)
-{
-}
+{ }
 
 void RoutingDiagram::redraw(const ProgramImage &image)
 {

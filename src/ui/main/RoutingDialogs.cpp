@@ -11,16 +11,15 @@
 #include "model/ProgramImage.h"
 #include "ui/dialogs/ChannelLinkDialog.h"
 
-#include <QRadioButton>
 #include "ui/dialogs/InputSelectDialog.h"
+#include <QRadioButton>
 
 RoutingDialogs::RoutingDialogs(QWidget *window, ProgramImage &image, DeviceController &device, UserPrompts &prompts)
     : m_window(window)
     , m_image(image)
     , m_device(device)
     , m_prompts(prompts)
-{
-}
+{ }
 
 bool RoutingDialogs::editLinkGroups(const std::function<void()> &refreshViews)
 {

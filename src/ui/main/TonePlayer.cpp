@@ -39,8 +39,7 @@ void appendSilence(QByteArray &out, int ms, int sampleRate)
 
 TonePlayer::TonePlayer(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 TonePlayer::~TonePlayer()
 {

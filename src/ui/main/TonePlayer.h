@@ -11,7 +11,8 @@ class QAudioSink;
 // tone of 200 ms, failure two 1000 Hz tones of 200 ms one after the other.
 // Tones play in the background; where the machine has no audio output, or
 // it fails, they are silent.
-class TonePlayer : public QObject {
+class TonePlayer : public QObject
+{
     Q_OBJECT
 
 public:

@@ -8,9 +8,9 @@
 // Everything the main window asks the operator through a modal window: the
 // file dialogs, message boxes and the dialogs it runs. Tests put a recording
 // version in its place, so that no modal loop waits for a click.
-class UserPrompts : public DialogPrompts {
+class UserPrompts : public DialogPrompts
+{
 public:
-
     // The chosen path, or empty when cancelled. Filter
     // "Speaker Controller Config(*.kvr)", default extension "kvr"; the save
     // dialog asks before replacing an existing file.
@@ -25,8 +25,8 @@ public:
         QString defaultSuffix; // added to a name typed without one
     };
     struct FileChoice {
-        QString path;          // empty when cancelled
-        int filter = 0;        // the name filter chosen, by its index
+        QString path;   // empty when cancelled
+        int filter = 0; // the name filter chosen, by its index
     };
     // The save dialog asks before replacing an existing file.
     virtual FileChoice chooseFile(QWidget *parent, const FileRequest &request);

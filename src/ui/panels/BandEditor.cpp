@@ -128,7 +128,9 @@ QString bandNumber(int band)
 } // namespace
 
 BandEditor::BandEditor(const BandEditorLayout &layout, EqualiserBands &bands, QWidget *panel)
-    : QObject(panel), m_panel(panel), m_bands(bands)
+    : QObject(panel)
+    , m_panel(panel)
+    , m_bands(bands)
 {
     build(layout);
     m_panel->installEventFilter(this);
@@ -165,8 +167,8 @@ void BandEditor::build(const BandEditorLayout &l)
     m_offPixmap = Artwork::bandSwitch(false, pictureSize);
     m_offUnusablePixmap = Artwork::bandSwitch(false, pictureSize, false);
 
-    auto *filter = addLabel(QStringLiteral("-Filter-"), l.selectorX, l.firstRowY - 10,
-                            l.switchX + PictureWidth - l.selectorX);
+    auto *filter
+        = addLabel(QStringLiteral("-Filter-"), l.selectorX, l.firstRowY - 10, l.switchX + PictureWidth - l.selectorX);
     filter->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     for (int b = 0; b < m_bands.bandCount(); ++b) {
         const int y = l.firstRowY + RowStep * b;

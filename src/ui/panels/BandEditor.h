@@ -53,7 +53,8 @@ struct BandEditorLayout {
 // Every change is stored in the program image at once, sent as one command
 // (when the port is open) and drawn on the graph with the chosen band
 // highlighted. A value changed on a band that is switched off switches it on.
-class BandEditor : public QObject {
+class BandEditor : public QObject
+{
     Q_OBJECT
 
 public:

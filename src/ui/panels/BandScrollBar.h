@@ -11,7 +11,8 @@
 //
 // acted() is emitted with the new position, already shown, whether or not
 // it differs from the previous one (a line step at an end stays put).
-class BandScrollBar : public QScrollBar {
+class BandScrollBar : public QScrollBar
+{
     Q_OBJECT
 
 public:

@@ -18,8 +18,8 @@
 #include "ui/controls/FilteredEdit.h"
 
 #include <QComboBox>
-#include <QFrame>
 #include <QEvent>
+#include <QFrame>
 #include <QLabel>
 
 using namespace PanelLayout;
@@ -61,8 +61,8 @@ CrossoverPanel::CrossoverPanel(PanelContext &context, QWidget *pageArea)
     };
     for (Filter f : {HighPass, LowPass}) {
         const Place &p = places[f];
-        m_titles[f] = addTitle(this, QStringLiteral("title%1").arg(p.titleId), QString::fromLatin1(p.title), 14,
-                               p.titleY, 88);
+        m_titles[f]
+            = addTitle(this, QStringLiteral("title%1").arg(p.titleId), QString::fromLatin1(p.title), 14, p.titleY, 88);
         addLabel(this, QStringLiteral("Filter Type"), 6, p.typeY - 10, 60);
         m_types[f] = new QComboBox(this);
         m_types[f]->setObjectName(QStringLiteral("combo%1").arg(p.typeId));

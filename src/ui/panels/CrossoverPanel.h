@@ -20,7 +20,8 @@ class TypedLengthLimit;
 // at an end does not resend, while a move on another output always counts.
 // A typed frequency is taken whenever its field loses the focus, and is
 // always stored, drawn and sent.
-class CrossoverPanel : public EditorPanel {
+class CrossoverPanel : public EditorPanel
+{
     Q_OBJECT
 
 public:

@@ -17,7 +17,8 @@ class FilteredEdit;
 // (Enter and Escape hand the focus to the panel, as does a click on the
 // panel or on a read-out): clamped to the range, cut to whole steps, stored
 // and always sent.
-class DelayPanel : public EditorPanel {
+class DelayPanel : public EditorPanel
+{
     Q_OBJECT
 
 public:
@@ -43,7 +44,7 @@ protected:
     virtual void storeDelay(quint32 steps) = 0;
     virtual QByteArray delayCommand(quint32 steps) const = 0;
     // Called after the delay's own fields show a new value.
-    virtual void delayShown() {}
+    virtual void delayShown() { }
 
     // Entry field, bar and read-outs for a delay (the refresh).
     void showDelay(quint32 steps);

@@ -6,7 +6,9 @@
 #include "ui/controls/DialogUnits.h"
 
 EditorPanel::EditorPanel(Kind kind, PanelContext &context, QWidget *pageArea)
-    : QWidget(pageArea), m_kind(kind), m_context(context)
+    : QWidget(pageArea)
+    , m_kind(kind)
+    , m_context(context)
 {
     if (pageArea)
         setGeometry(pageArea->rect());

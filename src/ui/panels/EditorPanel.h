@@ -11,7 +11,8 @@ class PanelContext;
 // one of the chosen page, sets its titles and asks it to refresh from the
 // program image. Each panel places its own controls from its layout, in
 // dialog units; by default it covers the page area.
-class EditorPanel : public QWidget {
+class EditorPanel : public QWidget
+{
     Q_OBJECT
 
 public:

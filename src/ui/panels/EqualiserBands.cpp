@@ -98,7 +98,7 @@ bool InputBands::inUse(int band) const
 bool InputBands::switchShowsOn(int band) const
 {
     return this->band(band).type != 0 && context().image().peqOn(input()) != 0
-        && context().bandFlags().input[size_t(input())][size_t(band)] != 0;
+           && context().bandFlags().input[size_t(input())][size_t(band)] != 0;
 }
 
 QByteArray InputBands::bandCommand(int band, int type) const

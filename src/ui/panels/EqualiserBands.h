@@ -10,12 +10,15 @@ class PanelContext;
 // and the output panels: where the bands are stored, their switches, which
 // commands carry them and which graph view shows them. The band editor works
 // through this and nothing else.
-class EqualiserBands {
+class EqualiserBands
+{
 public:
     // The three values of a band that have a field and a scroll bar.
     enum class Field { Frequency, Q, Level };
 
-    explicit EqualiserBands(PanelContext &context) : m_context(context) {}
+    explicit EqualiserBands(PanelContext &context)
+        : m_context(context)
+    { }
     virtual ~EqualiserBands() = default;
 
     virtual int bandCount() const = 0;
@@ -56,7 +59,8 @@ private:
 
 // The eleven bands of the selected input. While the inputs are linked every
 // change goes to both inputs and the commands address input "0".
-class InputBands : public EqualiserBands {
+class InputBands : public EqualiserBands
+{
 public:
     using EqualiserBands::EqualiserBands;
 
@@ -79,7 +83,8 @@ private:
 };
 
 // The three bands of the selected output (the lead output of its link group).
-class OutputBands : public EqualiserBands {
+class OutputBands : public EqualiserBands
+{
 public:
     using EqualiserBands::EqualiserBands;
 

@@ -33,7 +33,7 @@ struct ScaleMark {
     int position;
 };
 constexpr ScaleMark Scale[] = {
-    {"12 -", 0},    {"   0 -", 24},  {"-12 -", 48},  {"-36 -", 96},
+    {"12 -", 0},    {"   0 -", 24}, {"-12 -", 48},  {"-36 -", 96},
     {"-48 -", 120}, {"-60 -", 144}, {"-72 -", 168}, {"-90 -", 204},
 };
 
@@ -130,8 +130,8 @@ QStringList GainPanel::titles() const
 void GainPanel::setInputMode(bool input)
 {
     m_inputMode = input;
-    for (QWidget *w : std::initializer_list<QWidget *>{inputSlider(), m_switches->peqOnBox(),
-                                                        m_switches->linkBox(), m_switches->linkLabel()})
+    for (QWidget *w : std::initializer_list<QWidget *>{inputSlider(), m_switches->peqOnBox(), m_switches->linkBox(),
+                                                       m_switches->linkLabel()})
         w->setVisible(input);
     for (QWidget *w : std::initializer_list<QWidget *>{outputSlider(), m_phaseLabel, m_normal, m_inverse})
         w->setVisible(!input);

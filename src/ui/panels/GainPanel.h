@@ -18,7 +18,8 @@ class QLabel;
 // code of a position is 205 - position. Every notification of a bar whose
 // position differs from the stored code stores and sends the code; a loaded
 // code 0 ("Off") leaves the bar at its bottom end with " Off " shown.
-class GainPanel : public EditorPanel {
+class GainPanel : public EditorPanel
+{
     Q_OBJECT
 
 public:

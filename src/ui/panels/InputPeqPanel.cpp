@@ -36,7 +36,8 @@ BandEditorLayout inputLayout()
 } // namespace
 
 InputPeqPanel::InputPeqPanel(PanelContext &context, QWidget *pageArea)
-    : EditorPanel(Kind::InputPeq, context, pageArea), m_bands(context)
+    : EditorPanel(Kind::InputPeq, context, pageArea)
+    , m_bands(context)
 {
     setFont(DialogUnits::dialogFont());
     setFocusPolicy(Qt::ClickFocus);

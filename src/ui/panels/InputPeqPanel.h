@@ -9,7 +9,8 @@ class QLabel;
 
 // The equaliser of the selected input: eleven bands, the input's "PEQ ON"
 // switch with its lamps, and the input link.
-class InputPeqPanel : public EditorPanel {
+class InputPeqPanel : public EditorPanel
+{
     Q_OBJECT
 
 public:

@@ -52,7 +52,8 @@ QByteArray switchLink(ProgramImage &image, BandActiveFlags &flags, int selectedI
 } // namespace InputSwitches
 
 InputSwitchControls::InputSwitchControls(PanelContext &context, QWidget *panel)
-    : QObject(panel), m_context(context)
+    : QObject(panel)
+    , m_context(context)
 {
     m_peqOn = new OwnerDrawButton(OwnerDrawButton::CheckBox, QStringLiteral("PEQ ON"), panel);
     m_peqOn->setObjectName(QStringLiteral("check1432"));
@@ -83,7 +84,7 @@ void InputSwitchControls::refresh(bool showLamps)
 {
     const ProgramImage &image = m_context.image();
     m_peqOn->setCheck(image.peqOn(m_context.selection().selectedInput) ? OwnerDrawButton::Checked
-                                                                         : OwnerDrawButton::Unchecked);
+                                                                       : OwnerDrawButton::Unchecked);
     m_link->setCheck(image.inputLink() ? OwnerDrawButton::Checked : OwnerDrawButton::Unchecked);
     if (showLamps)
         showPeqState();
@@ -107,8 +108,8 @@ void InputSwitchControls::peqClicked()
 {
     const bool on = m_peqOn->isChecked();
     showPeqState();
-    const QByteArray body = InputSwitches::switchPeq(m_context.image(), m_context.bandFlags(),
-                                                     m_context.selection().selectedInput, on);
+    const QByteArray body
+        = InputSwitches::switchPeq(m_context.image(), m_context.bandFlags(), m_context.selection().selectedInput, on);
     emit peqSwitched(on);
     m_context.device().sendParameter(body);
 }
@@ -116,8 +117,8 @@ void InputSwitchControls::peqClicked()
 void InputSwitchControls::linkClicked()
 {
     const bool on = m_link->isChecked();
-    const QByteArray body = InputSwitches::switchLink(m_context.image(), m_context.bandFlags(),
-                                                      m_context.selection().selectedInput, on);
+    const QByteArray body
+        = InputSwitches::switchLink(m_context.image(), m_context.bandFlags(), m_context.selection().selectedInput, on);
     m_context.device().sendParameter(body);
     emit linkSwitched(on);
 }

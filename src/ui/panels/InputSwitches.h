@@ -32,7 +32,8 @@ QByteArray switchLink(ProgramImage &image, BandActiveFlags &flags, int selectedI
 // box (1432) with its green (1263) and grey (1262) lamps, and the link check
 // box (1468) with its label (1264). The panel places them; a click stores
 // the change, tells the panel, and sends the command.
-class InputSwitchControls : public QObject {
+class InputSwitchControls : public QObject
+{
     Q_OBJECT
 
 public:

@@ -8,7 +8,8 @@ class QLabel;
 // The limiter threshold of the selected output, chosen from the list of 54
 // entries ("  Off", then +2.0 down to -24.0 dBFS). A new selection is stored
 // and sent ("$050"); a stored index past the list leaves nothing selected.
-class LimiterPanel : public EditorPanel {
+class LimiterPanel : public EditorPanel
+{
     Q_OBJECT
 
 public:

@@ -6,7 +6,8 @@ class QLabel;
 
 // The master delay of the selected input (IN-1 or IN-2): "$0381" / "$0382"
 // with the delay in steps.
-class MasterDelayPanel : public DelayPanel {
+class MasterDelayPanel : public DelayPanel
+{
     Q_OBJECT
 
 public:

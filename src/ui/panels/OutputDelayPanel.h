@@ -9,7 +9,8 @@ class QLabel;
 // receives: the master delay of the input that feeds the picked output
 // plus the output's own delay; an output fed from the mix has no master
 // delay.
-class OutputDelayPanel : public DelayPanel {
+class OutputDelayPanel : public DelayPanel
+{
     Q_OBJECT
 
 public:

@@ -33,7 +33,8 @@ BandEditorLayout outputLayout()
 } // namespace
 
 OutputPeqPanel::OutputPeqPanel(PanelContext &context, QWidget *pageArea)
-    : EditorPanel(Kind::OutputPeq, context, pageArea), m_bands(context)
+    : EditorPanel(Kind::OutputPeq, context, pageArea)
+    , m_bands(context)
 {
     setFont(DialogUnits::dialogFont());
     setFocusPolicy(Qt::ClickFocus);

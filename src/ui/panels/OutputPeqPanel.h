@@ -8,7 +8,8 @@ class QLabel;
 
 // The equaliser of the selected output (the lead output of its link group):
 // three bands.
-class OutputPeqPanel : public EditorPanel {
+class OutputPeqPanel : public EditorPanel
+{
     Q_OBJECT
 
 public:

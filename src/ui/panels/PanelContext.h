@@ -9,7 +9,8 @@ struct Selection;
 // What an editing panel may use of the main window, and nothing more: the
 // program image, the band switches, the selection, the device link, the
 // link-group display and the graph.
-class PanelContext {
+class PanelContext
+{
 public:
     virtual ~PanelContext() = default;
 

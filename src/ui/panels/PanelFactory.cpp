@@ -2,8 +2,8 @@
 
 #include "CrossoverPanel.h"
 #include "GainPanel.h"
-#include "LimiterPanel.h"
 #include "InputPeqPanel.h"
+#include "LimiterPanel.h"
 #include "MasterDelayPanel.h"
 #include "OutputDelayPanel.h"
 #include "OutputPeqPanel.h"

@@ -3,7 +3,9 @@
 #include <QLineEdit>
 
 TypedLengthLimit::TypedLengthLimit(int limit, QLineEdit *edit)
-    : QValidator(edit), m_edit(edit), m_limit(limit)
+    : QValidator(edit)
+    , m_edit(edit)
+    , m_limit(limit)
 {
     m_shownLength = int(edit->text().size());
     connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) { m_shownLength = int(text.size()); });

@@ -9,7 +9,8 @@ class QLineEdit;
 // five-character Q field). An edit that would leave more characters than the
 // limit is refused unless it makes the text no longer (so a long text shown
 // by the program can still be shortened or replaced).
-class TypedLengthLimit : public QValidator {
+class TypedLengthLimit : public QValidator
+{
     Q_OBJECT
 
 public:
