@@ -1,5 +1,6 @@
 #include "PanelInput.h"
 #include "RecordingPrompts.h"
+#include "WindowDriving.h"
 
 #include "DeviceLog.h"
 #include "SimulatorHost.h"
@@ -66,19 +67,6 @@ void click(QWidget *widget)
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 
-// The fields whose values differ, by name.
-QStringList differences(const ProgramImage &a, const ProgramImage &b)
-{
-    QStringList out;
-    for (const FieldInfo &f : ProgramImage::rangedFields()) {
-        const quint32 va = f.size == 4 ? a.u32(f.offset) : a.byte(f.offset);
-        const quint32 vb = f.size == 4 ? b.u32(f.offset) : b.byte(f.offset);
-        if (va != vb)
-            out << QStringLiteral("%1: %2 / %3").arg(f.label()).arg(va).arg(vb);
-    }
-    return out;
-}
-
 } // namespace
 
 // The program as an installer uses it, from connecting to leaving: the real
@@ -100,7 +88,6 @@ private slots:
 private:
     void connectThroughTheDeviceList(bool download);
     void disconnectThroughTheDeviceList();
-    void doubleClickDevice();
     void clickCell(int id);
     template <typename T = QWidget> T *control(Kind kind, const QString &name) const;
     void chooseFromMenu(int buttonId, int item);
@@ -172,14 +159,6 @@ void TestEndToEnd::cleanupTestCase()
     m_log.reset();
 }
 
-void TestEndToEnd::doubleClickDevice()
-{
-    OwnerDrawListBox *devices = m_window->deviceList();
-    const QRect r = devices->visualItemRect(devices->item(DeviceNumber - 1));
-    QTest::mouseClick(devices->viewport(), Qt::LeftButton, {}, r.center());
-    QTest::mouseDClick(devices->viewport(), Qt::LeftButton, {}, r.center());
-}
-
 // The Connect dialog from the device list: the transfer direction, COM1,
 // "Connect".
 void TestEndToEnd::connectThroughTheDeviceList(bool download)
@@ -195,7 +174,7 @@ void TestEndToEnd::connectThroughTheDeviceList(bool download)
         QTest::mouseClick(connect->connectButton(), Qt::LeftButton);
         return connect->result();
     };
-    doubleClickDevice();
+    doubleClickDevice(*m_window, DeviceNumber);
     m_prompts->onDialog = nullptr;
     QVERIFY(m_window->session().connected);
     // After a download the upload that follows goes without a word.
@@ -205,15 +184,8 @@ void TestEndToEnd::connectThroughTheDeviceList(bool download)
 
 void TestEndToEnd::disconnectThroughTheDeviceList()
 {
-    m_prompts->onDialog = [](QDialog &dialog) {
-        auto *connect = qobject_cast<ConnectDialog *>(&dialog);
-        if (!connect)
-            return int(QDialog::Rejected);
-        connect->show();
-        QTest::mouseClick(connect->disconnectButton(), Qt::LeftButton);
-        return connect->result();
-    };
-    doubleClickDevice();
+    m_prompts->onDialog = disconnectInDialog;
+    doubleClickDevice(*m_window, DeviceNumber);
     m_prompts->onDialog = nullptr;
     QVERIFY(!m_window->session().connected);
     QCOMPARE(m_window->commandStatusText(), QStringLiteral("Disconnectted Successful...!"));
@@ -264,7 +236,7 @@ void TestEndToEnd::chooseFromMenu(int buttonId, int item)
 // device's program is the window's image.
 void TestEndToEnd::expectDeviceHoldsTheImage()
 {
-    QTRY_COMPARE_WITH_TIMEOUT(differences(m_host->state().current, m_image), QStringList(), LongWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(fieldDifferences(m_host->state().current, m_image), QStringList(), LongWaitMs);
     QCOMPARE(m_window->commandStatusText(), QLatin1String(LinkText::ResponseOk));
     QVERIFY(m_window->session().linkIdle);
 }
@@ -450,7 +422,7 @@ void TestEndToEnd::storeTheProgram()
     QCOMPARE(device.programSlots[2].image.programName(), QByteArray("Hall E2E............."));
     QCOMPARE(m_image.programId(), 2);
     QCOMPARE(m_image.programName(), QByteArray("Hall E2E............."));
-    QCOMPARE(differences(device.programSlots[2].image, m_image), QStringList());
+    QCOMPARE(fieldDifferences(device.programSlots[2].image, m_image), QStringList());
 }
 
 // "Program" > "Program List": the whole list, then the stored program
@@ -490,8 +462,8 @@ void TestEndToEnd::listAndRecall()
     QCOMPARE(listedTwo, QStringLiteral("Hall E2E............."));
     QCOMPARE(m_window->commandStatusText(), QStringLiteral("Downloaded Program ok..."));
     QCOMPARE(m_log->received("(01R002"), 1);
-    QCOMPARE(differences(m_image, stored), QStringList());
-    QCOMPARE(differences(m_host->state().current, m_image), QStringList());
+    QCOMPARE(fieldDifferences(m_image, stored), QStringList());
+    QCOMPARE(fieldDifferences(m_host->state().current, m_image), QStringList());
     // The window's own port is back, and so are the meters.
     QVERIFY(m_window->link().isOpen());
     QVERIFY(m_window->session().linkIdle);
@@ -636,7 +608,7 @@ void TestEndToEnd::aWholeSession()
     QCOMPARE(m_log->received("(01Q000"), 1);
     QCOMPARE(m_image.programId(), DeviceProgram);
     QCOMPARE(m_image.outGain(4), 170);
-    QCOMPARE(differences(m_host->state().current, m_image), QStringList());
+    QCOMPARE(fieldDifferences(m_host->state().current, m_image), QStringList());
 
     const struct {
         const char *name;
@@ -689,9 +661,10 @@ void TestEndToEnd::aWholeSession()
     // the upload brings back that number with the catalogue's program.
     QCOMPARE(m_image.programId(), slotInUse);
     edited.setProgramId(slotInUse);
-    QVERIFY2(differences(m_image, edited).isEmpty(), qPrintable(differences(m_image, edited).join(QLatin1Char('\n'))));
+    QVERIFY2(fieldDifferences(m_image, edited).isEmpty(),
+             qPrintable(fieldDifferences(m_image, edited).join(QLatin1Char('\n'))));
     QCOMPARE(m_image.toByteArray(), edited.toByteArray());
-    QCOMPARE(differences(m_host->state().current, m_image), QStringList());
+    QCOMPARE(fieldDifferences(m_host->state().current, m_image), QStringList());
 
     exitWithBye();
     if (QTest::currentTestFailed())

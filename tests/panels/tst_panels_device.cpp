@@ -1,5 +1,6 @@
 #include "PanelInput.h"
 #include "RecordingPrompts.h"
+#include "WindowDriving.h"
 
 #include "DeviceLog.h"
 #include "SimulatorHost.h"
@@ -118,27 +119,15 @@ void TestPanelsDevice::cleanup()
 void TestPanelsDevice::connectThroughTheDeviceList()
 {
     m_prompts->onDialog = [](QDialog &dialog) { return connectOnFirstPort(dialog); };
-    OwnerDrawListBox *devices = m_window->deviceList();
-    const QRect r = devices->visualItemRect(devices->item(DeviceNumber - 1));
-    QTest::mouseClick(devices->viewport(), Qt::LeftButton, {}, r.center());
-    QTest::mouseDClick(devices->viewport(), Qt::LeftButton, {}, r.center());
+    doubleClickDevice(*m_window, DeviceNumber);
     m_prompts->onDialog = nullptr;
     QVERIFY(m_window->session().connected);
 }
 
 void TestPanelsDevice::disconnectThroughTheDeviceList()
 {
-    m_prompts->onDialog = [](QDialog &dialog) {
-        auto *connect = qobject_cast<ConnectDialog *>(&dialog);
-        if (!connect)
-            return int(QDialog::Rejected);
-        connect->show();
-        QTest::mouseClick(connect->disconnectButton(), Qt::LeftButton);
-        return connect->result();
-    };
-    OwnerDrawListBox *devices = m_window->deviceList();
-    const QRect r = devices->visualItemRect(devices->item(DeviceNumber - 1));
-    QTest::mouseDClick(devices->viewport(), Qt::LeftButton, {}, r.center());
+    m_prompts->onDialog = disconnectInDialog;
+    doubleClickDevice(*m_window, DeviceNumber);
     m_prompts->onDialog = nullptr;
     QVERIFY(!m_window->session().connected);
 }

@@ -1,4 +1,5 @@
 #include "RecordingPrompts.h"
+#include "WindowDriving.h"
 
 #include "DeviceLog.h"
 #include "SimulatorHost.h"
@@ -57,19 +58,6 @@ void keyOnTypes(BandEditor &editor, Qt::Key key, int times = 1)
         QTest::keyClick(editor.typeList(), key);
 }
 
-// The fields whose values differ, by name and place.
-QStringList differences(const ProgramImage &a, const ProgramImage &b)
-{
-    QStringList out;
-    for (const FieldInfo &f : ProgramImage::rangedFields()) {
-        const quint32 va = f.size == 4 ? a.u32(f.offset) : a.byte(f.offset);
-        const quint32 vb = f.size == 4 ? b.u32(f.offset) : b.byte(f.offset);
-        if (va != vb)
-            out << QStringLiteral("%1: %2 / %3").arg(f.label()).arg(va).arg(vb);
-    }
-    return out;
-}
-
 } // namespace
 
 // The equaliser panels of the program's main window against the virtual
@@ -121,10 +109,7 @@ void TestEqualiserDevice::cleanup()
 void TestEqualiserDevice::connectThroughTheDeviceList()
 {
     m_prompts->onDialog = [](QDialog &dialog) { return connectOnFirstPort(dialog); };
-    OwnerDrawListBox *devices = m_window->deviceList();
-    const QRect r = devices->visualItemRect(devices->item(DeviceNumber - 1));
-    QTest::mouseClick(devices->viewport(), Qt::LeftButton, {}, r.center());
-    QTest::mouseDClick(devices->viewport(), Qt::LeftButton, {}, r.center());
+    doubleClickDevice(*m_window, DeviceNumber);
     m_prompts->onDialog = nullptr;
     QVERIFY(m_window->session().connected);
     QCOMPARE(m_window->commandStatusText(), QStringLiteral("Uploaded Program ok..."));
@@ -132,17 +117,8 @@ void TestEqualiserDevice::connectThroughTheDeviceList()
 
 void TestEqualiserDevice::disconnectThroughTheDeviceList()
 {
-    m_prompts->onDialog = [](QDialog &dialog) {
-        auto *connect = qobject_cast<ConnectDialog *>(&dialog);
-        if (!connect)
-            return int(QDialog::Rejected);
-        connect->show();
-        QTest::mouseClick(connect->disconnectButton(), Qt::LeftButton);
-        return connect->result();
-    };
-    OwnerDrawListBox *devices = m_window->deviceList();
-    const QRect r = devices->visualItemRect(devices->item(DeviceNumber - 1));
-    QTest::mouseDClick(devices->viewport(), Qt::LeftButton, {}, r.center());
+    m_prompts->onDialog = disconnectInDialog;
+    doubleClickDevice(*m_window, DeviceNumber);
     m_prompts->onDialog = nullptr;
     QVERIFY(!m_window->session().connected);
 }
@@ -259,9 +235,9 @@ void TestEqualiserDevice::editedBandsComeBackByUpload()
     QVERIFY(m_prompts->messages.isEmpty());
     QVERIFY(m_log->received("(01$0261001") == 1);
     QVERIFY(m_log->received("(01$0201001") == 1);
-    QVERIFY(!differences(factory, m_image).isEmpty());
+    QVERIFY(!fieldDifferences(factory, m_image).isEmpty());
     // What the device applied, field by field.
-    QCOMPARE(differences(m_host->state().current, m_image), QStringList());
+    QCOMPARE(fieldDifferences(m_host->state().current, m_image), QStringList());
 
     // The device's program, uploaded afresh into the window.
     const ProgramImage edited = m_image;
@@ -269,7 +245,7 @@ void TestEqualiserDevice::editedBandsComeBackByUpload()
     connectThroughTheDeviceList();
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(differences(m_image, edited), QStringList());
+    QCOMPARE(fieldDifferences(m_image, edited), QStringList());
     QVERIFY(m_image == edited);
 
     m_prompts->onDialog = [](QDialog &) { return int(QDialog::Accepted); };

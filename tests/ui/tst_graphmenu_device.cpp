@@ -1,4 +1,5 @@
 #include "RecordingPrompts.h"
+#include "WindowDriving.h"
 
 #include "DeviceLog.h"
 #include "SimulatorHost.h"
@@ -65,19 +66,6 @@ void click(QWidget *widget)
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 
-// The fields whose values differ, by name and place.
-QStringList differences(const ProgramImage &a, const ProgramImage &b)
-{
-    QStringList out;
-    for (const FieldInfo &f : ProgramImage::rangedFields()) {
-        const quint32 va = f.size == 4 ? a.u32(f.offset) : a.byte(f.offset);
-        const quint32 vb = f.size == 4 ? b.u32(f.offset) : b.byte(f.offset);
-        if (va != vb)
-            out << QStringLiteral("%1: %2 / %3").arg(f.label()).arg(va).arg(vb);
-    }
-    return out;
-}
-
 } // namespace
 
 // Equaliser imports from the graph's menu against the virtual device on a
@@ -129,10 +117,7 @@ void TestGraphMenuDevice::cleanup()
 void TestGraphMenuDevice::connectThroughTheDeviceList()
 {
     m_prompts->onDialog = [](QDialog &dialog) { return connectOnFirstPort(dialog); };
-    OwnerDrawListBox *devices = m_window->deviceList();
-    const QRect r = devices->visualItemRect(devices->item(DeviceNumber - 1));
-    QTest::mouseClick(devices->viewport(), Qt::LeftButton, {}, r.center());
-    QTest::mouseDClick(devices->viewport(), Qt::LeftButton, {}, r.center());
+    doubleClickDevice(*m_window, DeviceNumber);
     m_prompts->onDialog = nullptr;
     QVERIFY(m_window->session().connected);
     QCOMPARE(m_window->commandStatusText(), QStringLiteral("Uploaded Program ok..."));
@@ -140,17 +125,8 @@ void TestGraphMenuDevice::connectThroughTheDeviceList()
 
 void TestGraphMenuDevice::disconnectThroughTheDeviceList()
 {
-    m_prompts->onDialog = [](QDialog &dialog) {
-        auto *connect = qobject_cast<ConnectDialog *>(&dialog);
-        if (!connect)
-            return int(QDialog::Rejected);
-        connect->show();
-        QTest::mouseClick(connect->disconnectButton(), Qt::LeftButton);
-        return connect->result();
-    };
-    OwnerDrawListBox *devices = m_window->deviceList();
-    const QRect r = devices->visualItemRect(devices->item(DeviceNumber - 1));
-    QTest::mouseDClick(devices->viewport(), Qt::LeftButton, {}, r.center());
+    m_prompts->onDialog = disconnectInDialog;
+    doubleClickDevice(*m_window, DeviceNumber);
     m_prompts->onDialog = nullptr;
     QVERIFY(!m_window->session().connected);
 }
@@ -195,7 +171,7 @@ void TestGraphMenuDevice::importFile(const char *text)
 
 void TestGraphMenuDevice::deviceHoldsTheImage()
 {
-    QCOMPARE(differences(m_host->state().current, m_image), QStringList());
+    QCOMPARE(fieldDifferences(m_host->state().current, m_image), QStringList());
 }
 
 void TestGraphMenuDevice::importedBandsComeBackByUpload()
@@ -275,7 +251,7 @@ void TestGraphMenuDevice::importedBandsComeBackByUpload()
     connectThroughTheDeviceList();
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(differences(m_image, imported), QStringList());
+    QCOMPARE(fieldDifferences(m_image, imported), QStringList());
     QVERIFY(m_image == imported);
 
     m_prompts->onDialog = [](QDialog &) { return int(QDialog::Accepted); };

@@ -1,4 +1,5 @@
 #include "RecordingPrompts.h"
+#include "WindowDriving.h"
 
 #include "DeviceLog.h"
 #include "SimulatorHost.h"
@@ -184,10 +185,7 @@ void TestMainWindowDevice::connectThroughTheDeviceList()
 {
     QStringList entries;
     m_prompts->onDialog = [&entries](QDialog &dialog) { return connectOnFirstPort(dialog, &entries); };
-    OwnerDrawListBox *devices = m_window->deviceList();
-    const QRect r = devices->visualItemRect(devices->item(DeviceNumber - 1));
-    QTest::mouseClick(devices->viewport(), Qt::LeftButton, {}, r.center());
-    QTest::mouseDClick(devices->viewport(), Qt::LeftButton, {}, r.center());
+    doubleClickDevice(*m_window, DeviceNumber);
     m_prompts->onDialog = nullptr;
 
     QCOMPARE(m_prompts->dialogTitles, QStringList{QStringLiteral("Connect...")});
@@ -210,9 +208,7 @@ void TestMainWindowDevice::disconnectThroughTheDeviceList()
         QTest::mouseClick(connect->disconnectButton(), Qt::LeftButton);
         return connect->result();
     };
-    OwnerDrawListBox *devices = m_window->deviceList();
-    const QRect r = devices->visualItemRect(devices->item(DeviceNumber - 1));
-    QTest::mouseDClick(devices->viewport(), Qt::LeftButton, {}, r.center());
+    doubleClickDevice(*m_window, DeviceNumber);
     m_prompts->onDialog = nullptr;
     // While connected only "Disconnect" can be used.
     QVERIFY(!listUsable);
