@@ -88,27 +88,9 @@ private:
 
     static QString yesNo(int v, const char *one, const char *zero) { return QLatin1String(v ? one : zero); }
 
-    static QString frequency(int entry)
-    {
-        if (entry < 0 || entry >= Tables::FrequencyCount)
-            return QStringLiteral("?");
-        return Tables::frequencyTexts()[entry]
-               + (entry < Tables::FirstKilohertzEntry ? QLatin1String(" Hz") : QLatin1String(" kHz"));
-    }
-
-    static QString delayText(quint32 steps)
-    {
-        return QStringLiteral("%1 ms, %2 m, %3 ft %4 in")
-            .arg(QString::asprintf("%.4f", Units::delayMs(steps)))
-            .arg(QString::asprintf("%.4f", Units::delayMetres(steps)))
-            .arg(QString::asprintf("%04d", Units::delayWholeFeet(steps)))
-            .arg(QString::asprintf("%.2f", Units::delayInches(steps)));
-    }
-
-    static QString gain(int code)
-    {
-        return code == 0 ? QStringLiteral("Off") : Units::gainText(code) + QLatin1String(" dB");
-    }
+    static QString frequency(int entry) { return ProgramFields::frequencyText(entry); }
+    static QString delayText(quint32 steps) { return ProgramFields::delayText(steps); }
+    static QString gain(int code) { return ProgramFields::gainText(code); }
 
     void band(int offset, int number)
     {
@@ -251,3 +233,25 @@ QList<ProgramFieldValue> list(const ProgramImage &image)
 }
 
 } // namespace ProgramFields
+
+QString ProgramFields::frequencyText(int entry)
+{
+    if (entry < 0 || entry >= Tables::FrequencyCount)
+        return QStringLiteral("?");
+    return Tables::frequencyTexts()[entry]
+           + (entry < Tables::FirstKilohertzEntry ? QLatin1String(" Hz") : QLatin1String(" kHz"));
+}
+
+QString ProgramFields::delayText(quint32 steps)
+{
+    return QStringLiteral("%1 ms, %2 m, %3 ft %4 in")
+        .arg(QString::asprintf("%.4f", Units::delayMs(steps)))
+        .arg(QString::asprintf("%.4f", Units::delayMetres(steps)))
+        .arg(QString::asprintf("%04d", Units::delayWholeFeet(steps)))
+        .arg(QString::asprintf("%.2f", Units::delayInches(steps)));
+}
+
+QString ProgramFields::gainText(int code)
+{
+    return code == 0 ? QStringLiteral("Off") : Units::gainText(code) + QLatin1String(" dB");
+}

@@ -32,4 +32,9 @@ namespace ProgramFields {
 // ("inputs/IN-1/inTable/value 7").
 QList<ProgramFieldValue> list(const ProgramImage &image);
 
+// The meanings of values, as show writes them.
+QString frequencyText(int entry); // the table's text with " Hz" or " kHz", "?" outside the table
+QString delayText(quint32 steps); // "%.4f ms, %.4f m, %04d ft %.2f in"
+QString gainText(int code);       // the level in dB, "Off" for code 0
+
 } // namespace ProgramFields

@@ -1,5 +1,6 @@
 #include "ImageDescription.h"
 
+#include "model/ProgramFields.h"
 #include "model/ProgramImage.h"
 #include "model/ValueTables.h"
 
@@ -82,27 +83,9 @@ private:
 
     static QString yesNo(int v, const char *one, const char *zero) { return QLatin1String(v ? one : zero); }
 
-    static QString frequency(int entry)
-    {
-        if (entry < 0 || entry >= Tables::FrequencyCount)
-            return QStringLiteral("?");
-        return Tables::frequencyTexts()[entry]
-               + (entry < Tables::FirstKilohertzEntry ? QLatin1String(" Hz") : QLatin1String(" kHz"));
-    }
-
-    static QString delayText(quint32 steps)
-    {
-        return QStringLiteral("%1 ms, %2 m, %3 ft %4 in")
-            .arg(QString::asprintf("%.4f", Units::delayMs(steps)))
-            .arg(QString::asprintf("%.4f", Units::delayMetres(steps)))
-            .arg(QString::asprintf("%04d", Units::delayWholeFeet(steps)))
-            .arg(QString::asprintf("%.2f", Units::delayInches(steps)));
-    }
-
-    static QString gain(int code)
-    {
-        return code == 0 ? QStringLiteral("Off") : Units::gainText(code) + QLatin1String(" dB");
-    }
+    static QString frequency(int entry) { return ProgramFields::frequencyText(entry); }
+    static QString delayText(quint32 steps) { return ProgramFields::delayText(steps); }
+    static QString gain(int code) { return ProgramFields::gainText(code); }
 
     DescriptionNode band(int offset, int number)
     {
