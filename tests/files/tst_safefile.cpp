@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "files/SafeFile.h"
 
 #include <QDir>
@@ -8,48 +9,7 @@
 #include <csignal>
 #include <sys/resource.h>
 
-namespace {
-
-void writePlain(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Every write of this process fails beyond `bytes` while it lives, as a
-// nearly full disk would: the write returns what fitted, then EFBIG.
-class SizeLimit
-{
-public:
-    explicit SizeLimit(rlim_t bytes)
-    {
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit small = m_old;
-        small.rlim_cur = bytes;
-        m_set = setrlimit(RLIMIT_FSIZE, &small) == 0;
-    }
-    ~SizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    bool isSet() const { return m_set; }
-
-private:
-    rlimit m_old{};
-    void (*m_handler)(int) = nullptr;
-    bool m_set = false;
-};
-
-} // namespace
+namespace { } // namespace
 
 // The one writer of whole files: a failure of any kind leaves the file that
 // was there, and only that, in the folder.
@@ -98,7 +58,7 @@ void TestSafeFile::unusablePaths()
 {
     QFETCH(QString, name);
     QDir(m_dir.path()).mkpath(QStringLiteral("folder"));
-    writePlain(m_dir.filePath(QStringLiteral("plain.bin")), "plain");
+    writeFile(m_dir.filePath(QStringLiteral("plain.bin")), "plain");
 
     const SafeFile::Result r = SafeFile::write(m_dir.filePath(name), "bytes");
     QCOMPARE(r.status, SafeFile::Status::CannotCreate);
@@ -128,7 +88,7 @@ void TestSafeFile::failedWriteKeepsOldFile()
     QFETCH(int, size);
     const QString p = m_dir.filePath(QStringLiteral("keep.bin"));
     const QByteArray old("the file that was there");
-    writePlain(p, old);
+    writeFile(p, old);
 
     SafeFile::Result r;
     {

@@ -1,4 +1,5 @@
 #include "RecordingObserver.h"
+#include "TestFiles.h"
 
 #include "model/ProgramImage.h"
 #include "ui/main/ConfigFileActions.h"
@@ -29,12 +30,6 @@ public:
     QString path;
     QString chooseSaveFile(QWidget *) override { return path; }
 };
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Root passes every permission check; without CAP_DAC_OVERRIDE in its
 // effective set (this thread only) the mode bits of a folder hold for it too.

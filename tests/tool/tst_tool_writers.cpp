@@ -1,5 +1,6 @@
 #include "DeviceState.h"
 #include "StateFile.h"
+#include "TestFiles.h"
 
 #include "model/ProgramImage.h"
 
@@ -76,12 +77,6 @@ Run runWithFault(const QString &program, const QStringList &args, Fault fault)
         p.waitForFinished();
     }
     return finish(p);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Opens the virtual device's terminal raw, writes `frame` and waits for its

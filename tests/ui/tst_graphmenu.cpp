@@ -1,4 +1,5 @@
 #include "RecordingPrompts.h"
+#include "TestFiles.h"
 
 #include "FakeDevice.h"
 #include "FakeSerialLink.h"
@@ -60,45 +61,6 @@ void clickPicture(QWidget *window, int id)
     QVERIFY2(w, qPrintable(QStringLiteral("no cell %1").arg(id)));
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Every write of this process fails beyond `bytes` while it lives, as a
-// nearly full disk would.
-class SizeLimit
-{
-public:
-    explicit SizeLimit(rlim_t bytes)
-    {
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit small = m_old;
-        small.rlim_cur = bytes;
-        m_set = setrlimit(RLIMIT_FSIZE, &small) == 0;
-    }
-    ~SizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    bool isSet() const { return m_set; }
-
-private:
-    rlimit m_old{};
-    void (*m_handler)(int) = nullptr;
-    bool m_set = false;
-};
 
 // Bands of every kind on IN-1, IN-2 and outputs A .. C.
 void fillBands(ProgramImage &image)
