@@ -122,30 +122,25 @@ void TestEndToEnd::initTestCase()
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
 
     m_log = std::make_unique<DeviceLog>();
-    m_host = std::make_unique<SimulatorHost>(HostOptions{
-        .deviceId = DeviceNumber,
-        .linkPath = m_dir.filePath(QStringLiteral("com1")),
-        .pacing = true,
-    });
-    m_log->attach(*m_host);
     // The device runs a program of its own, unlike the program's start-up
     // image, so the first upload shows.
     DeviceState device = DeviceState::factory();
     device.current.setProgramId(DeviceProgram);
     device.current.setOutGain(4, 170);
     device.current.setLpFreqIndex(5, 90);
-    m_host->setState(device);
     QString error;
-    QVERIFY2(m_host->start(&error), qPrintable(error));
+    m_host = startLoggedDevice(*m_log,
+                               HostOptions{
+                                   .deviceId = DeviceNumber,
+                                   .linkPath = m_dir.filePath(QStringLiteral("com1")),
+                                   .pacing = true,
+                               },
+                               device, &error);
+    QVERIFY2(m_host, qPrintable(error));
 
     m_image.resetToDefaults();
     m_prompts = std::make_unique<RecordingPrompts>();
-    MainWindow::Parts parts; // the serial adapter and waits of the program
-    parts.prompts = m_prompts.get();
-    parts.backdrop = false;
-    const QString path = m_host->portPath();
-    parts.ports.paths = [path] { return QStringList{path, QString(), QString(), QString(), QString()}; };
-    m_window = std::make_unique<MainWindow>(m_image, parts);
+    m_window = std::make_unique<MainWindow>(m_image, partsOnPort(*m_prompts, m_host->portPath()));
     m_window->show();
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));

@@ -1,7 +1,5 @@
 #include "DeviceLog.h"
 
-#include "SimulatorHost.h"
-
 void DeviceLog::attach(SimulatorHost &host)
 {
     host.setLogSink([this](const QDateTime &, const LogEntry &entry) {
@@ -22,4 +20,15 @@ int DeviceLog::received(const QByteArray &frame) const
     const QString line = QLatin1String("<- ") + VirtualDevice::escaped(frame);
     std::lock_guard<std::mutex> lock(m_mutex);
     return int(m_lines.count(line));
+}
+
+std::unique_ptr<SimulatorHost> startLoggedDevice(DeviceLog &log, const HostOptions &options, const DeviceState &state,
+                                                 QString *error)
+{
+    auto host = std::make_unique<SimulatorHost>(options);
+    log.attach(*host);
+    host->setState(state);
+    if (!host->start(error))
+        return nullptr;
+    return host;
 }

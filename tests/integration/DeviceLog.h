@@ -1,10 +1,11 @@
 #pragma once
 
+#include "SimulatorHost.h"
+
 #include <QStringList>
 
+#include <memory>
 #include <mutex>
-
-class SimulatorHost;
 
 // The virtual device's log ("<- (07hello", "-> (07hello", notes), which the
 // simulator delivers from its own thread. Attach before the host starts and
@@ -22,3 +23,8 @@ private:
     mutable std::mutex m_mutex;
     QStringList m_lines;
 };
+
+// The virtual device on a thread of its own, holding `state`, its log going
+// to `log`; empty with the reason in `error` when it cannot start.
+std::unique_ptr<SimulatorHost> startLoggedDevice(DeviceLog &log, const HostOptions &options, const DeviceState &state,
+                                                 QString *error);

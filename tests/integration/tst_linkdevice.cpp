@@ -1,6 +1,6 @@
 #include "BusyProgram.h"
-#include "DeviceLog.h"
 #include "EventRecorder.h"
+#include "SessionRig.h"
 #include "WatchedLink.h"
 
 #include "SimulatorHost.h"
@@ -35,46 +35,11 @@ QString frameText(const QByteArray &body)
     return WatchedLink::writeOf('(' + Id + body);
 }
 
-// Everything the main window puts together for a session, on the real
-// serial adapter and real waits, with the virtual device on a
-// pseudo-terminal behind a link path that survives a hang-up.
-struct Rig {
+// The session's parts against device DeviceNumber, unpaced.
+struct Rig : SessionRig {
     explicit Rig(const QString &linkPath)
-        : host(HostOptions{.deviceId = DeviceNumber, .linkPath = linkPath, .pacing = false})
-    {
-        deviceLog.attach(host);
-        session.portIndex = 0;
-        meterTimer.setInterval(100);
-        meterTimer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&meterTimer, &QTimer::timeout, &controller, &DeviceController::meterTick);
-        observer.onConnectedChanged = [this](bool on) {
-            if (on)
-                meterTimer.start();
-            else
-                meterTimer.stop();
-        };
-    }
-
-    ConnectSequence::Result connect(bool download)
-    {
-        ConnectRequest request;
-        request.deviceNumber = DeviceNumber;
-        request.portPath = host.portPath();
-        request.download = download;
-        return controller.connectDevice(request);
-    }
-
-    ProgramImage deviceProgram() const { return host.state().current; }
-
-    DeviceLog deviceLog; // outlives the host, which reports to it until it stops
-    SimulatorHost host;
-    WatchedLink link;
-    BlockingWaiter waiter;
-    DeviceSession session;
-    ProgramImage image;
-    EventRecorder observer;
-    DeviceController controller{link, waiter, session, image, observer};
-    QTimer meterTimer;
+        : SessionRig(DeviceNumber, linkPath, false)
+    { }
 };
 
 using ImageEdit = std::function<void(ProgramImage &)>;

@@ -1,6 +1,6 @@
-#include "DeviceLog.h"
 #include "EventRecorder.h"
 #include "RecordingDialogPrompts.h"
+#include "SessionRig.h"
 #include "WatchedLink.h"
 
 #include "SimulatorHost.h"
@@ -34,44 +34,15 @@ constexpr int DeviceNumber = 7;
 // Upper bounds of the waiting loops, far above what the line needs.
 constexpr int LongWaitMs = 20000;
 
-// The main window's side of a session on the real serial adapter and real
-// waits, with the virtual device on a pseudo-terminal at the pace of the
-// line, and the meter poll running as the main window runs it.
-struct Rig {
+// The session's parts against device DeviceNumber at the pace of the line,
+// with what the program memory dialogs use.
+struct Rig : SessionRig {
     explicit Rig(const QString &linkPath)
-        : host(HostOptions{.deviceId = DeviceNumber, .linkPath = linkPath, .pacing = true})
-    {
-        deviceLog.attach(host);
-        session.portIndex = 0;
-        meterTimer.setInterval(100);
-        QObject::connect(&meterTimer, &QTimer::timeout, &controller, &DeviceController::meterTick);
-        observer.onConnectedChanged = [this](bool on) {
-            if (on)
-                meterTimer.start();
-            else
-                meterTimer.stop();
-        };
-    }
-
-    bool connect()
-    {
-        ConnectRequest request;
-        request.deviceNumber = DeviceNumber;
-        request.portPath = host.portPath();
-        return controller.connectDevice(request).outcome == ConnectSequence::Outcome::Connected;
-    }
+        : SessionRig(DeviceNumber, linkPath, true)
+    { }
 
     DeviceState device() const { return host.state(); }
 
-    DeviceLog deviceLog;
-    SimulatorHost host;
-    WatchedLink link;
-    BlockingWaiter waiter;
-    DeviceSession session;
-    ProgramImage image;
-    EventRecorder observer;
-    DeviceController controller{link, waiter, session, image, observer};
-    QTimer meterTimer;
     RecordingDialogPrompts prompts;
     SlotStatusTable slotStatus{};
     ProgramMemoryContext context{link, waiter, session, observer, image, prompts, slotStatus};
@@ -121,7 +92,7 @@ void TestProgramMemory::storeRenameProtectLockRecallDelete()
     Rig rig(m_dir.filePath(QStringLiteral("com-story")));
     QString error;
     QVERIFY2(rig.host.start(&error), qPrintable(error));
-    QVERIFY(rig.connect());
+    QCOMPARE(rig.connect().outcome, ConnectSequence::Outcome::Connected);
     QCOMPARE(rig.image.programId(), 1);
 
     // List: the factory program in 001, nothing else. The main window's port
@@ -219,7 +190,7 @@ void TestProgramMemory::deviceTextIsReadAndWritten()
     Rig rig(m_dir.filePath(QStringLiteral("com-text")));
     QString error;
     QVERIFY2(rig.host.start(&error), qPrintable(error));
-    QVERIFY(rig.connect());
+    QCOMPARE(rig.connect().outcome, ConnectSequence::Outcome::Connected);
 
     DeviceInfoDialog dialog(rig.context);
     QCOMPARE(dialog.textEdit()->toPlainText(), QString::fromLatin1(DeviceState::factoryInfo()));

@@ -1,5 +1,5 @@
-#include "DeviceLog.h"
 #include "EventRecorder.h"
+#include "SessionRig.h"
 #include "WatchedLink.h"
 
 #include "SimulatorHost.h"
@@ -26,44 +26,11 @@ constexpr int DeviceNumber = 3;
 const QByteArray Id = "03";
 constexpr int LongWaitMs = 15000;
 
-// The main window's link parts on the real serial adapter and real waits,
-// with the virtual device on a pseudo-terminal; connected by init().
-struct Rig {
+// The session's parts against device DeviceNumber, unpaced; connected by init().
+struct Rig : SessionRig {
     explicit Rig(const QString &linkPath)
-        : host(HostOptions{.deviceId = DeviceNumber, .linkPath = linkPath, .pacing = false})
-    {
-        deviceLog.attach(host);
-        session.portIndex = 0;
-        meterTimer.setInterval(100);
-        QObject::connect(&meterTimer, &QTimer::timeout, &controller, &DeviceController::meterTick);
-        observer.onConnectedChanged = [this](bool on) {
-            if (on)
-                meterTimer.start();
-            else
-                meterTimer.stop();
-        };
-    }
-
-    bool connect()
-    {
-        ConnectRequest request;
-        request.deviceNumber = DeviceNumber;
-        request.portPath = host.portPath();
-        return controller.connectDevice(request).outcome == ConnectSequence::Outcome::Connected;
-    }
-
-    ProgramImage deviceProgram() const { return host.state().current; }
-    int writesOf(const QByteArray &frame) const { return int(link.calls().count(WatchedLink::writeOf(frame))); }
-
-    DeviceLog deviceLog; // outlives the host
-    SimulatorHost host;
-    WatchedLink link;
-    BlockingWaiter waiter;
-    DeviceSession session;
-    ProgramImage image;
-    EventRecorder observer;
-    DeviceController controller{link, waiter, session, image, observer};
-    QTimer meterTimer;
+        : SessionRig(DeviceNumber, linkPath, false)
+    { }
 };
 
 } // namespace
@@ -97,7 +64,7 @@ void TestRoutingDevice::init()
     m_rig = std::make_unique<Rig>(m_dir.filePath(QStringLiteral("com-%1").arg(++m_runs)));
     QString error;
     QVERIFY2(m_rig->host.start(&error), qPrintable(error));
-    QVERIFY(m_rig->connect());
+    QCOMPARE(m_rig->connect().outcome, ConnectSequence::Outcome::Connected);
     QVERIFY(m_rig->session.linkIdle);
 }
 

@@ -83,26 +83,21 @@ void TestPanelsDevice::initTestCase()
 void TestPanelsDevice::init()
 {
     m_log = std::make_unique<DeviceLog>();
-    m_host = std::make_unique<SimulatorHost>(HostOptions{
-        .deviceId = DeviceNumber,
-        .linkPath = m_dir.filePath(QStringLiteral("com1")),
-        .pacing = false,
-    });
-    m_log->attach(*m_host);
     DeviceState device = DeviceState::factory();
     device.current.setProgramId(ProgramNumber);
-    m_host->setState(device);
     QString error;
-    QVERIFY2(m_host->start(&error), qPrintable(error));
+    m_host = startLoggedDevice(*m_log,
+                               HostOptions{
+                                   .deviceId = DeviceNumber,
+                                   .linkPath = m_dir.filePath(QStringLiteral("com1")),
+                                   .pacing = false,
+                               },
+                               device, &error);
+    QVERIFY2(m_host, qPrintable(error));
 
     m_image.resetToDefaults();
     m_prompts = std::make_unique<RecordingPrompts>();
-    MainWindow::Parts parts;
-    parts.prompts = m_prompts.get();
-    parts.backdrop = false;
-    const QString path = m_host->portPath();
-    parts.ports.paths = [path] { return QStringList{path, QString(), QString(), QString(), QString()}; };
-    m_window = std::make_unique<MainWindow>(m_image, parts);
+    m_window = std::make_unique<MainWindow>(m_image, partsOnPort(*m_prompts, m_host->portPath()));
     m_window->show();
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));

@@ -26,6 +26,17 @@ inline QStringList fieldDifferences(const ProgramImage &a, const ProgramImage &b
     return out;
 }
 
+// The window's parts for a test: its questions go to `prompts`, no backdrop,
+// and COM1 is `portPath`; the serial adapter and waits are the program's own.
+inline MainWindow::Parts partsOnPort(UserPrompts &prompts, const QString &portPath)
+{
+    MainWindow::Parts parts;
+    parts.prompts = &prompts;
+    parts.backdrop = false;
+    parts.ports.paths = [portPath] { return QStringList{portPath, QString(), QString(), QString(), QString()}; };
+    return parts;
+}
+
 // Answers the Connect dialog with a click on "Disconnect".
 inline int disconnectInDialog(QDialog &dialog)
 {

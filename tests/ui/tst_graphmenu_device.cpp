@@ -177,27 +177,22 @@ void TestGraphMenuDevice::deviceHoldsTheImage()
 void TestGraphMenuDevice::importedBandsComeBackByUpload()
 {
     m_log = std::make_unique<DeviceLog>();
-    m_host = std::make_unique<SimulatorHost>(HostOptions{
-        .deviceId = DeviceNumber,
-        .linkPath = m_dir.filePath(QStringLiteral("com1")),
-        .pacing = false,
-    });
-    m_log->attach(*m_host);
     DeviceState state = DeviceState::factory();
     for (int k : {1, 2})
         state.current.setLinkMask(k, 0x18); // B and C linked: B leads
-    m_host->setState(state);
     QString error;
-    QVERIFY2(m_host->start(&error), qPrintable(error));
+    m_host = startLoggedDevice(*m_log,
+                               HostOptions{
+                                   .deviceId = DeviceNumber,
+                                   .linkPath = m_dir.filePath(QStringLiteral("com1")),
+                                   .pacing = false,
+                               },
+                               state, &error);
+    QVERIFY2(m_host, qPrintable(error));
 
     m_image.resetToDefaults();
     m_prompts = std::make_unique<RecordingPrompts>();
-    MainWindow::Parts parts;
-    parts.prompts = m_prompts.get();
-    parts.backdrop = false;
-    const QString path = m_host->portPath();
-    parts.ports.paths = [path] { return QStringList{path, QString(), QString(), QString(), QString()}; };
-    m_window = std::make_unique<MainWindow>(m_image, parts);
+    m_window = std::make_unique<MainWindow>(m_image, partsOnPort(*m_prompts, m_host->portPath()));
     m_window->show();
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
