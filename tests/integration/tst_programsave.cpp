@@ -14,8 +14,6 @@
 #include <csignal>
 #include <cstring>
 #include <linux/capability.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -77,21 +75,12 @@ void TestProgramSave::initTestCase()
     std::signal(SIGXFSZ, SIG_IGN);
     const QString point = m_dir.filePath(QStringLiteral("tmpfs"));
     QVERIFY(QDir().mkpath(point));
-    if (::unshare(CLONE_NEWNS) != 0)
-        m_noTmpfsReason = QStringLiteral("no mount namespace of our own: ") + QString::fromLocal8Bit(strerror(errno));
-    else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-             || ::mount("corvane-test", QFile::encodeName(point).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                        "size=64k,mode=0755")
-                    != 0)
-        m_noTmpfsReason = QStringLiteral("cannot mount a tmpfs: ") + QString::fromLocal8Bit(strerror(errno));
-    else
-        m_tmpfs = point;
+    m_tmpfs = mountSmallTmpfs(point, "64k", &m_noTmpfsReason);
 }
 
 void TestProgramSave::cleanupTestCase()
 {
-    if (!m_tmpfs.isEmpty())
-        ::umount2(QFile::encodeName(m_tmpfs).constData(), MNT_DETACH);
+    unmountTmpfs(m_tmpfs);
 }
 
 void TestProgramSave::failedSaveKeepsTheOldFile_data()

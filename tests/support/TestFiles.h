@@ -5,8 +5,12 @@
 #include <QString>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 // Whole files for tests, and a size limit on this process's writes.
@@ -52,3 +56,29 @@ private:
     void (*m_handler)(int) = nullptr;
     bool m_set = false;
 };
+
+// A small, nearly empty disk: a tmpfs of `size` ("64k") mounted at `point`
+// in a mount namespace of this process's own (needs root). Returns the mount
+// point, or an empty string with the reason in `whyNot`.
+inline QString mountSmallTmpfs(const QString &point, const char *size, QString *whyNot)
+{
+    const QByteArray options = QByteArray("size=") + size + ",mode=0755";
+    if (::unshare(CLONE_NEWNS) != 0) {
+        *whyNot = QStringLiteral("no mount namespace of our own: ") + QString::fromLocal8Bit(strerror(errno));
+        return {};
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || ::mount("corvane-test", QFile::encodeName(point).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                   options.constData())
+               != 0) {
+        *whyNot = QStringLiteral("cannot mount a tmpfs: ") + QString::fromLocal8Bit(strerror(errno));
+        return {};
+    }
+    return point;
+}
+
+inline void unmountTmpfs(const QString &point)
+{
+    if (!point.isEmpty())
+        ::umount2(QFile::encodeName(point).constData(), MNT_DETACH);
+}

@@ -18,8 +18,6 @@
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <poll.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <termios.h>
@@ -154,21 +152,12 @@ void TestToolWriters::initTestCase()
 
     const QString point = m_dir.filePath(QStringLiteral("tmpfs"));
     QVERIFY(QDir().mkpath(point));
-    if (::unshare(CLONE_NEWNS) != 0)
-        m_noTmpfsReason = QStringLiteral("no mount namespace of our own: ") + QString::fromLocal8Bit(strerror(errno));
-    else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-             || ::mount("corvane-test", QFile::encodeName(point).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                        "size=256k,mode=0755")
-                    != 0)
-        m_noTmpfsReason = QStringLiteral("cannot mount a tmpfs: ") + QString::fromLocal8Bit(strerror(errno));
-    else
-        m_tmpfs = point;
+    m_tmpfs = mountSmallTmpfs(point, "256k", &m_noTmpfsReason);
 }
 
 void TestToolWriters::cleanupTestCase()
 {
-    if (!m_tmpfs.isEmpty())
-        ::umount2(QFile::encodeName(m_tmpfs).constData(), MNT_DETACH);
+    unmountTmpfs(m_tmpfs);
 }
 
 void TestToolWriters::failedWriteKeepsTheOldFile_data()
