@@ -196,8 +196,7 @@ void SerialPortLink::onReadyRead()
     }
     // What the port has just read is in its buffer; the rest of the reply
     // waits with the system until the gathering ends.
-    setReadNotification(false);
-    m_gather.start();
+    quietUntilNextRead();
 }
 
 // A gathering port that has just been read from is left quiet: whoever read

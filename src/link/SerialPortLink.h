@@ -60,7 +60,6 @@ public:
     // How long arrivals outside read() and write() are gathered before they
     // are announced; 0 (the default) announces each arrival at once.
     void setGathering(int ms);
-    int gathering() const { return m_gather.interval(); }
 
 private:
     class CallScope;
