@@ -9,8 +9,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 
 // The program's own look (its skin), so that the panels' controls have the
 // sizes they have on the screen: the scroll bars' arrows and thumbs.
@@ -35,6 +37,44 @@ inline bool activate(PanelHost &host)
 {
     host.pageArea()->activateWindow();
     return QTest::qWaitForWindowActive(host.pageArea());
+}
+
+// Waits until the application has made `window` its active window (the
+// window system may report it active a little earlier).
+inline bool becameActive(QWidget *window)
+{
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+}
+
+// How the panel's window loses the focus while the operator is typing.
+enum class FocusLoss {
+    OtherWindow, // another window of the program becomes active
+    ModalDialog, // a modal dialog opens over the window
+};
+
+// Takes the focus away from the page area's window as `how` says, runs
+// `whileAway` while it is away, and gives the window the focus back.
+template <typename WhileAway> void loseWindowFocus(PanelHost &host, FocusLoss how, WhileAway whileAway)
+{
+    if (how == FocusLoss::OtherWindow) {
+        QWidget other;
+        other.resize(100, 100);
+        other.show();
+        other.activateWindow();
+        QVERIFY(becameActive(&other));
+        whileAway();
+    } else {
+        QDialog dialog(host.pageArea());
+        bool shown = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            shown = becameActive(&dialog);
+            whileAway();
+            dialog.accept();
+        });
+        dialog.exec();
+        QVERIFY(shown);
+    }
+    QVERIFY(activate(host));
 }
 
 inline void click(QWidget *widget, Qt::MouseButton button = Qt::LeftButton)

@@ -256,13 +256,13 @@ void TestDelayPanels::arrowAtAnEndSendsNothing()
     clickArrow(m_master->bar(), true);
     QVERIFY(m_host->takeBodies().isEmpty());
     QCOMPARE(m_host->image().masterDelay(1), 131071u);
-    // Page clicks and the wheel move nothing.
+    // Page clicks move nothing; a wheel notch up is a line up, nothing at the end.
     m_master->bar()->resize(m_master->bar()->width(), 300);
     const QRect page = PanelInput::partRect(m_master->bar(), QStyle::SC_ScrollBarAddPage);
     QVERIFY(page.height() > 0);
     QTest::mouseClick(m_master->bar(), Qt::LeftButton, {}, page.center());
     QCOMPARE(m_master->bar()->value(), 0);
-    QWheelEvent wheel(QPointF(5, 150), m_master->bar()->mapToGlobal(QPointF(5, 150)), QPoint(), QPoint(0, -120),
+    QWheelEvent wheel(QPointF(5, 150), m_master->bar()->mapToGlobal(QPointF(5, 150)), QPoint(), QPoint(0, 120),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(m_master->bar(), &wheel);
     QCOMPARE(m_master->bar()->value(), 0);

@@ -50,6 +50,8 @@ private slots:
     void typedLevel();
     void focusKeysEndTheEntry_data();
     void focusKeysEndTheEntry();
+    void entryTakenWhenTheWindowLosesTheFocus_data();
+    void entryTakenWhenTheWindowLosesTheFocus();
     void typingStopsAtFiveCharacters();
     void typeNoneSwitchesTheBandOff();
     void typeShelfLeavesQAside();
@@ -359,6 +361,64 @@ void TestInputPeqPanel::focusKeysEndTheEntry()
     click(edit);
     QTest::keyClick(edit, Qt::Key(key));
     QCOMPARE(m_host->takeBodies(), QList<QByteArray>{"$023103036"});
+}
+
+void TestInputPeqPanel::entryTakenWhenTheWindowLosesTheFocus_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QByteArray>("body");
+    const int other = int(FocusLoss::OtherWindow);
+    const int dialog = int(FocusLoss::ModalDialog);
+    QTest::newRow("frequency, another window")
+        << other << int(Field::Frequency) << "1.5k" << 76 << "1.50kHz" << QByteArray("$022102076");
+    QTest::newRow("frequency past 20 kHz, dialog")
+        << dialog << int(Field::Frequency) << "25k" << 121 << "20.0kHz" << QByteArray("$022102121");
+    QTest::newRow("Q past the last entry, dialog")
+        << dialog << int(Field::Q) << "25" << 72 << "19.4(0.052)" << QByteArray("$024102072");
+    QTest::newRow("level below -12, dialog")
+        << dialog << int(Field::Level) << "-20" << 0 << "-12.0dB" << QByteArray("$023102000");
+}
+
+void TestInputPeqPanel::entryTakenWhenTheWindowLosesTheFocus()
+{
+    QFETCH(int, how);
+    QFETCH(int, field);
+    QFETCH(QString, typed);
+    QFETCH(int, stored);
+    QFETCH(QString, shown);
+    QFETCH(QByteArray, body);
+    const Field f = Field(field);
+    bandInUse(2, PeqBand{1, 69, 24, 46});
+    choose(editor(), 2);
+    m_host->takeBodies();
+    FilteredEdit *edit = editor().edit(f);
+    click(edit);
+    QTest::keyClicks(edit, typed);
+    QVERIFY(m_host->takeBodies().isEmpty());
+
+    // The window loses the focus with the entry still open: it is taken then.
+    QList<QByteArray> sentWhileAway;
+    PeqBand storedWhileAway;
+    loseWindowFocus(*m_host, FocusLoss(how), [&] {
+        sentWhileAway = m_host->takeBodies();
+        storedWhileAway = image().inputBand(0, 2);
+    });
+    QCOMPARE(sentWhileAway, QList<QByteArray>{body});
+    QCOMPARE(EqualiserBands::fieldOf(storedWhileAway, f), stored);
+    QCOMPARE(edit->text(), shown);
+    QVERIFY(editor().onSwitch(2)->isVisible());
+    // Back in the window nothing more goes out while the field has the focus.
+    QVERIFY(edit->hasFocus());
+    QVERIFY(m_host->takeBodies().isEmpty());
+
+    // Exactly what Enter takes for the same text.
+    type(edit, typed, Qt::Key_Return);
+    QCOMPARE(m_host->takeBodies(), QList<QByteArray>{body});
+    QCOMPARE(image().inputBand(0, 2), storedWhileAway);
 }
 
 void TestInputPeqPanel::typingStopsAtFiveCharacters()

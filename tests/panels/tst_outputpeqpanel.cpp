@@ -34,6 +34,8 @@ private slots:
     void typeNoneSwitchesTheBandOff();
     void switchClicks();
     void switchClickEndsAnOpenEntryFirst();
+    void entryTakenWhenTheWindowLosesTheFocus_data();
+    void entryTakenWhenTheWindowLosesTheFocus();
     void sameValueOnOutputAThenOutputB();
     void linkedOutputsEditTheLead();
     void bandColumnShowsTheTypes();
@@ -250,6 +252,68 @@ void TestOutputPeqPanel::switchClickEndsAnOpenEntryFirst()
     QVERIFY(editor().offSwitch(1)->isVisible());
     QCOMPARE(edit->text(), QStringLiteral("0.0dB"));
     QVERIFY(panel().hasFocus());
+}
+
+void TestOutputPeqPanel::entryTakenWhenTheWindowLosesTheFocus_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QByteArray>("body");
+    const int other = int(FocusLoss::OtherWindow);
+    const int dialog = int(FocusLoss::ModalDialog);
+    QTest::newRow("frequency, another window")
+        << other << int(Field::Frequency) << "990" << 69 << "1.00kHz" << QByteArray("$046401069");
+    QTest::newRow("frequency, dialog") << dialog << int(Field::Frequency) << "990" << 69 << "1.00kHz"
+                                       << QByteArray("$046401069");
+    QTest::newRow("level past +12, dialog")
+        << dialog << int(Field::Level) << "20" << 48 << "12.0dB" << QByteArray("$047401048");
+}
+
+void TestOutputPeqPanel::entryTakenWhenTheWindowLosesTheFocus()
+{
+    QFETCH(int, how);
+    QFETCH(int, field);
+    QFETCH(QString, typed);
+    QFETCH(int, stored);
+    QFETCH(QString, shown);
+    QFETCH(QByteArray, body);
+    const Field f = Field(field);
+    const PeqBand band{1, 20, 30, 46};
+    setBand(4, 1, band, false);
+    show(4);
+    choose(editor(), 1);
+    m_host->takeBodies();
+    FilteredEdit *edit = editor().edit(f);
+    click(edit);
+    QTest::keyClicks(edit, typed);
+
+    // The entry is taken when the window loses the focus; the band was off,
+    // so the switch-on follows as after any value change.
+    QList<QByteArray> sentWhileAway;
+    PeqBand storedWhileAway;
+    loseWindowFocus(*m_host, FocusLoss(how), [&] {
+        sentWhileAway = m_host->takeBodies();
+        storedWhileAway = image().outputBand(4, 1);
+    });
+    PeqBand expected = band;
+    (f == Field::Frequency ? expected.freqIndex
+     : f == Field::Q       ? expected.qIndex
+                           : expected.levelIndex)
+        = quint8(stored);
+    QCOMPARE(sentWhileAway, (QList<QByteArray>{body, bandBody("$045", '4', 1, 1, expected)}));
+    QCOMPARE(storedWhileAway, expected);
+    QCOMPARE(flags().output[4][1], 1);
+    QCOMPARE(edit->text(), shown);
+    QVERIFY(edit->hasFocus());
+    QVERIFY(m_host->takeBodies().isEmpty());
+
+    // Exactly what Enter takes for the same text.
+    type(edit, typed, Qt::Key_Return);
+    QCOMPARE(m_host->takeBodies(), QList<QByteArray>{body});
+    QCOMPARE(image().outputBand(4, 1), expected);
 }
 
 void TestOutputPeqPanel::sameValueOnOutputAThenOutputB()

@@ -1,5 +1,7 @@
 #include "ActionScrollBar.h"
 
+#include "BarInput.h"
+
 ActionScrollBar::ActionScrollBar(QWidget *parent)
     : QScrollBar(Qt::Vertical, parent)
 {
@@ -9,6 +11,7 @@ ActionScrollBar::ActionScrollBar(QWidget *parent)
     setContextMenuPolicy(Qt::NoContextMenu);
     connect(this, &QAbstractSlider::actionTriggered, this, &ActionScrollBar::onAction);
     connect(this, &QAbstractSlider::sliderReleased, this, &ActionScrollBar::onReleased);
+    BarInput::apply(this);
 }
 
 void ActionScrollBar::onAction(int action)

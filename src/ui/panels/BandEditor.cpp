@@ -1,6 +1,7 @@
 #include "BandEditor.h"
 
 #include "BandScrollBar.h"
+#include "EntryCommit.h"
 #include "PanelContext.h"
 #include "TypedLengthLimit.h"
 
@@ -14,7 +15,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -450,11 +450,9 @@ bool BandEditor::eventFilter(QObject *watched, QEvent *event)
             continue;
         if (event->type() == QEvent::FocusIn) {
             m_entryOpen[index(f)] = true;
-        } else if (event->type() == QEvent::FocusOut) {
-            const auto reason = static_cast<QFocusEvent *>(event)->reason();
-            // The window losing the focus, or a popup, leaves the entry open.
-            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
-                break;
+        } else if (endsEntry(m_panel, event)) {
+            // Also when the window loses the focus (a dialog opens over it):
+            // what was typed is taken then, as Enter would take it.
             const bool open = m_entryOpen[index(f)];
             m_entryOpen[index(f)] = false;
             if (open && m_edits[index(f)]->isEnabled())

@@ -53,6 +53,9 @@ struct BandEditorLayout {
 // Every change is stored in the program image at once, sent as one command
 // (when the port is open) and drawn on the graph with the chosen band
 // highlighted. A value changed on a band that is switched off switches it on.
+// A typed value is taken when its field loses the focus: to another control,
+// or with the window itself (a dialog opening over it), as Enter would take
+// it; not to a popup of the field's own, nor while the window closes.
 class BandEditor : public QObject
 {
     Q_OBJECT

@@ -1,13 +1,8 @@
 #include "BandScrollBar.h"
 
+#include "BarInput.h"
+
 #include <QStyleOptionSlider>
-#include <QWheelEvent>
-
-namespace {
-
-constexpr int NotchDelta = 120; // one wheel notch in eighths of a degree
-
-} // namespace
 
 BandScrollBar::BandScrollBar(int maximum, QWidget *parent)
     : QScrollBar(Qt::Vertical, parent)
@@ -17,11 +12,10 @@ BandScrollBar::BandScrollBar(int maximum, QWidget *parent)
     setPageStep(1);
     // The value follows the thumb only when it is released.
     setTracking(false);
-    // A click on the bar ends an entry still open in a field.
-    setFocusPolicy(Qt::ClickFocus);
     setContextMenuPolicy(Qt::NoContextMenu);
     connect(this, &QAbstractSlider::actionTriggered, this, &BandScrollBar::onAction);
     connect(this, &QAbstractSlider::sliderReleased, this, &BandScrollBar::onReleased);
+    BarInput::apply(this);
 }
 
 QRect BandScrollBar::partRect(QStyle::SubControl part) const
@@ -55,22 +49,4 @@ void BandScrollBar::onReleased()
 {
     setValue(sliderPosition());
     emit acted(value());
-}
-
-void BandScrollBar::wheelEvent(QWheelEvent *event)
-{
-    event->accept();
-    if (!isEnabled())
-        return;
-    const QPoint angle = event->angleDelta();
-    m_wheelDelta += angle.y() != 0 ? angle.y() : angle.x();
-    // Turning the wheel away from the user scrolls up: a line up per notch.
-    while (m_wheelDelta >= NotchDelta) {
-        m_wheelDelta -= NotchDelta;
-        triggerAction(SliderSingleStepSub);
-    }
-    while (m_wheelDelta <= -NotchDelta) {
-        m_wheelDelta += NotchDelta;
-        triggerAction(SliderSingleStepAdd);
-    }
 }

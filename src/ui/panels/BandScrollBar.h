@@ -7,7 +7,8 @@
 // (position 0 at the top is the highest value). Only three things act: a
 // line step up or down (arrow, arrow key, auto-repeat, one wheel notch) and
 // the release of the thumb. Dragging the thumb only moves it; page clicks,
-// Home / End and the like neither move it nor act.
+// Home / End and the like neither move it nor act. Clicks and the wheel
+// follow the rule of every panel bar (BarInput).
 //
 // acted() is emitted with the new position, already shown, whether or not
 // it differs from the previous one (a line step at an end stays put).
@@ -25,12 +26,7 @@ public:
 signals:
     void acted(int position);
 
-protected:
-    void wheelEvent(QWheelEvent *event) override;
-
 private:
     void onAction(int action);
     void onReleased();
-
-    int m_wheelDelta = 0; // eighths of a degree not yet turned into a step
 };

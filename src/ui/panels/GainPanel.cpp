@@ -1,5 +1,6 @@
 #include "GainPanel.h"
 
+#include "BarInput.h"
 #include "DisplayEdit.h"
 #include "InputSwitches.h"
 #include "PanelContext.h"
@@ -65,6 +66,7 @@ GainPanel::GainPanel(PanelContext &context, QWidget *pageArea)
         place(slider, 27, 22, 16, 116);
         connect(slider, &QAbstractSlider::actionTriggered, this, [this, input] { levelScrolled(input); });
         connect(slider, &QAbstractSlider::sliderReleased, this, [this, input] { levelScrolled(input); });
+        BarInput::apply(slider);
         m_sliders[i] = slider;
     }
     for (const ScaleMark &mark : Scale) {

@@ -1,5 +1,6 @@
 #include "LimiterPanel.h"
 
+#include "BarInput.h"
 #include "PanelContext.h"
 #include "PanelLayout.h"
 #include "Selection.h"
@@ -11,6 +12,7 @@
 #include "ui/controls/OwnerDrawListBox.h"
 
 #include <QLabel>
+#include <QScrollBar>
 
 using namespace PanelLayout;
 
@@ -28,6 +30,8 @@ LimiterPanel::LimiterPanel(PanelContext &context, QWidget *pageArea)
         m_list->addText(text);
     place(m_list, 8, 20, 89, 124);
     connect(m_list, &QListWidget::itemSelectionChanged, this, &LimiterPanel::selectionChanged);
+    // The list's own scroll bar: a click on it gives the list the focus.
+    BarInput::apply(m_list->verticalScrollBar(), m_list);
 }
 
 void LimiterPanel::setTitles(const QStringList &titles)
