@@ -124,8 +124,8 @@ int measure(int runs)
             window.disconnectedAt = -1;
             host.setFaults(Faults{.hangUpOn = c.command});
             window.menuCommand(c.menuCommand);
-            const bool ended = QTest::qWaitFor(
-                [&] { return window.disconnectedAt >= 0 && hungUpAt.load() >= 0; }, LongWaitMs);
+            const bool ended
+                = QTest::qWaitFor([&] { return window.disconnectedAt >= 0 && hungUpAt.load() >= 0; }, LongWaitMs);
             host.setFaults(Faults{});
             if (!ended) {
                 std::fprintf(stderr, "%s: the window stayed connected\n", c.name);

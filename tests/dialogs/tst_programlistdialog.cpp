@@ -446,8 +446,8 @@ private Q_SLOTS:
         rig.observer.messages.clear();
         rig.observer.tones.clear();
         rig.ownWrites.clear();
-        QPushButton *buttons[] = {dialog->recallButton(), dialog->protectionButton(), dialog->recallLockButton(),
-                                  dialog->deleteButton()};
+        QPushButton *buttons[]
+            = {dialog->recallButton(), dialog->protectionButton(), dialog->recallLockButton(), dialog->deleteButton()};
         QTest::mouseClick(buttons[button], Qt::LeftButton);
 
         QVERIFY(rig.ownWrites.constLast().mid(3).startsWith(command));

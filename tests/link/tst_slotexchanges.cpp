@@ -393,20 +393,18 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("command");
         QTest::addColumn<std::function<bool(const LinkContext &, ProgramImage &)>>("exchange");
         using Run = std::function<bool(const LinkContext &, ProgramImage &)>;
-        QTest::newRow("describe") << QByteArray("(07I005")
-                                  << Run([](const LinkContext &c, ProgramImage &) {
-                                         return !SlotDescribe(c).describe(5).has_value();
-                                     });
+        QTest::newRow("describe") << QByteArray("(07I005") << Run([](const LinkContext &c, ProgramImage &) {
+            return !SlotDescribe(c).describe(5).has_value();
+        });
         QTest::newRow("store") << QByteArray("(07S005") << Run([](const LinkContext &c, ProgramImage &) {
             return SlotStore(c).store(5).outcome == SlotStore::Outcome::Lost;
         });
         QTest::newRow("recall") << QByteArray("(07R005") << Run([](const LinkContext &c, ProgramImage &image) {
             return SlotRecall(c, image).run(5) == SlotRecall::Outcome::Lost;
         });
-        QTest::newRow("recall upload") << QByteArray("(07Q000")
-                                       << Run([](const LinkContext &c, ProgramImage &image) {
-                                              return SlotRecall(c, image).run(5) == SlotRecall::Outcome::Lost;
-                                          });
+        QTest::newRow("recall upload") << QByteArray("(07Q000") << Run([](const LinkContext &c, ProgramImage &image) {
+            return SlotRecall(c, image).run(5) == SlotRecall::Outcome::Lost;
+        });
         QTest::newRow("protect") << QByteArray("(07W005") << Run([](const LinkContext &c, ProgramImage &) {
             return SlotChange(c).protect(5, true) == SlotChange::Outcome::Lost;
         });
@@ -417,9 +415,8 @@ private Q_SLOTS:
             return ProgramTextWrite(c).rename("Hall") == ProgramTextWrite::Outcome::Lost;
         });
         QTest::newRow("device information read")
-            << QByteArray("(07X") << Run([](const LinkContext &c, ProgramImage &) {
-                   return !DeviceInfoExchange(c).read().has_value();
-               });
+            << QByteArray("(07X")
+            << Run([](const LinkContext &c, ProgramImage &) { return !DeviceInfoExchange(c).read().has_value(); });
         QTest::newRow("device information write")
             << QByteArray("(07Y") << Run([](const LinkContext &c, ProgramImage &) {
                    return DeviceInfoExchange(c).write("x") == DeviceInfoExchange::Outcome::Lost;
@@ -444,7 +441,8 @@ private Q_SLOTS:
         QCOMPARE(rig.link.writes().count(rig.link.writes().constLast()), 1);
         QVERIFY(rig.link.writes().constLast().startsWith(command));
         QVERIFY2(rig.observer.tones.isEmpty(), qPrintable(rig.transcript.lines().join(QLatin1Char('\n'))));
-        QVERIFY(rig.observer.messages.isEmpty() || rig.observer.messages.constLast() == text(MemoryText::RecallDownloading));
+        QVERIFY(rig.observer.messages.isEmpty()
+                || rig.observer.messages.constLast() == text(MemoryText::RecallDownloading));
     }
 
     void deviceInformationWithThePortClosed()
