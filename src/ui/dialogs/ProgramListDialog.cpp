@@ -193,6 +193,7 @@ void ProgramListDialog::onDataReceived()
 // The port has closed itself; the session ends once, in the link.
 void ProgramListDialog::onOwnPortLost()
 {
+    m_listing->abandon();
     m_timer.stop();
     m_lost = true;
     updateButtons();
