@@ -46,7 +46,7 @@ public:
     int execDialog(QDialog &dialog) override
     {
         if (auto *list = qobject_cast<ProgramListDialog *>(&dialog))
-            QTest::qWaitFor([list] { return !list->listTimer().isActive(); }, LongWaitMs);
+            (void)QTest::qWaitFor([list] { return !list->listTimer().isActive(); }, LongWaitMs);
         return QDialog::Rejected;
     }
 };

@@ -60,6 +60,8 @@ SlotRecall::Outcome SlotRecall::recall(int slot)
     link.discard();
     link.setReadLength(ProgramFrameLayout::UploadLength);
     link.write(request);
+    if (!link.isOpen())
+        return Outcome::Lost;
     observer.statusMessage(text(MemoryText::RecallDownloading));
     for (int failures = 0;;) {
         m_context.waiter.wait(UploadWaitMs);

@@ -441,8 +441,10 @@ private Q_SLOTS:
         QCOMPARE(rig.link.writes().count(rig.link.writes().constLast()), 1);
         QVERIFY(rig.link.writes().constLast().startsWith(command));
         QVERIFY2(rig.observer.tones.isEmpty(), qPrintable(rig.transcript.lines().join(QLatin1Char('\n'))));
+        // Nothing after the loss: a recall's upload request that vanished says
+        // no "Downloading Program!" over the loss.
         QVERIFY(rig.observer.messages.isEmpty()
-                || rig.observer.messages.constLast() == text(MemoryText::RecallDownloading));
+                || rig.observer.messages.constLast() == text(MemoryText::RecallSuccess));
     }
 
     void deviceInformationWithThePortClosed()

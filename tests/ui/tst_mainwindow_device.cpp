@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QTest>
 
 #include <array>
@@ -392,8 +393,8 @@ void TestMainWindowDevice::vanishingDeviceInADialogEndsTheSession()
     m_prompts->dialogTitles.clear();
     m_prompts->onDialog = [&listed](QDialog &dialog) {
         if (auto *list = qobject_cast<ProgramListDialog *>(&dialog)) {
-            QTest::qWaitFor([list] { return !list->listTimer().isActive(); }, LongWaitMs);
-            listed = list->list()->topLevelItemCount();
+            if (QTest::qWaitFor([list] { return !list->listTimer().isActive(); }, LongWaitMs))
+                listed = list->list()->topLevelItemCount();
         }
         return int(QDialog::Rejected);
     };
