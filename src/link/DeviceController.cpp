@@ -1,9 +1,8 @@
 #include "DeviceController.h"
 
-#include "DeviceSession.h"
 #include "LinkObserver.h"
-#include "LinkTexts.h"
 #include "SerialLink.h"
+#include "SessionLoss.h"
 
 #include "model/ProgramImage.h"
 
@@ -72,17 +71,7 @@ void DeviceController::onDataReceived()
 
 void DeviceController::onDeviceLost(const QString &)
 {
-    DeviceSession &session = m_context.session;
-    LinkObserver &observer = m_context.observer;
-    observer.statusMessage(QString::fromLatin1(LinkText::PortLost));
-    observer.tone(LinkObserver::Tone::Failure);
-    if (session.connected) {
-        session.connected = false;
-        session.linkIdle = false;
-        observer.connectionStatus(
-            connectionStatusLine(session.deviceId, m_image.programIdText(), session.portIndex, false));
-        observer.connectedChanged(false);
-    }
+    endLostSession(m_context, m_image);
     m_receive.reset();
     m_poller.resetCounters();
 }

@@ -15,9 +15,9 @@ class ProgramImage;
 // Puts the link together for the main window: the exchanges, the connect and
 // disconnect sequences, the receive path and the meter poll, on one
 // SerialLink. It listens to the link itself: arriving data goes to the
-// receive path, and a vanished device ends the session ("Serial Port
-// Lost...", failure tone, connectedChanged(false)). Everything runs on the
-// user-interface thread.
+// receive path, and a vanished device ends the session (endLostSession:
+// "Serial Port Lost...", failure tone, connectedChanged(false)). Everything
+// runs on the user-interface thread.
 //
 // The main window owns the link (SerialPortLink), waiter (BlockingWaiter),
 // session, image and observer, and:

@@ -20,7 +20,7 @@ std::optional<QByteArray> DeviceInfoExchange::read()
         return std::nullopt;
     m_context.link.discard();
     m_context.link.write('(' + m_context.session.deviceId + CommandBody::readDeviceInfo());
-    if (!await(start, ReplyLength))
+    if (await(start, ReplyLength) != Wait::Complete)
         return std::nullopt;
     m_context.observer.statusMessage(QString::fromLatin1(MemoryText::DeviceInfoListed));
     return m_reply.mid(TextAt, CommandBody::DeviceInfoLength);
@@ -34,8 +34,14 @@ DeviceInfoExchange::Outcome DeviceInfoExchange::write(const QByteArray &text)
         return Outcome::NotSent;
     m_context.link.discard();
     m_context.link.write('(' + m_context.session.deviceId + CommandBody::writeDeviceInfo(text));
-    if (!await(start, 0))
+    switch (await(start, 0)) {
+    case Wait::Complete:
+        break;
+    case Wait::NoReply:
         return Outcome::NoReply;
+    case Wait::Lost:
+        return Outcome::Lost;
+    }
     m_context.observer.tone(LinkObserver::Tone::Success);
     m_context.observer.statusMessage(QString::fromLatin1(MemoryText::DeviceInfoModified));
     return Outcome::Confirmed;
@@ -43,7 +49,7 @@ DeviceInfoExchange::Outcome DeviceInfoExchange::write(const QByteArray &text)
 
 // Reads until the collected reply begins with `start` and, with a length,
 // is exactly that long.
-bool DeviceInfoExchange::await(const QByteArray &start, int length)
+DeviceInfoExchange::Wait DeviceInfoExchange::await(const QByteArray &start, int length)
 {
     SerialLink &link = m_context.link;
     ReplyText reply;
@@ -55,10 +61,12 @@ bool DeviceInfoExchange::await(const QByteArray &start, int length)
             m_context.waiter.wait(ReadWaitMs);
         if (reply.feed(link.read(), complete)) {
             m_reply = reply.text();
-            return true;
+            return Wait::Complete;
         }
     }
+    if (!link.isOpen())
+        return Wait::Lost; // its loss has been reported
     m_context.observer.tone(LinkObserver::Tone::Failure);
     m_context.observer.statusMessage(QString::fromLatin1(MemoryText::ResponseError));
-    return false;
+    return Wait::NoReply;
 }

@@ -16,7 +16,9 @@
 // Write: "(" id "Y" and the text filled with "." to 256 characters; the
 // reply begins "(" id "Y": success tone and "Device information
 // modified...Ok!".
-// Without a reply: failure tone and "Responsion Error!".
+// Without a reply: failure tone and "Responsion Error!". A device that
+// vanishes meanwhile ends the session (endLostSession); the exchange then
+// says nothing.
 class DeviceInfoExchange
 {
 public:
@@ -26,7 +28,12 @@ public:
     static constexpr int ReplyLength = 260;
     static constexpr int TextAt = 4;
 
-    enum class Outcome { NotSent, Confirmed, NoReply };
+    enum class Outcome {
+        NotSent, // the port was closed
+        Confirmed,
+        NoReply,
+        Lost, // the device vanished during the exchange
+    };
 
     explicit DeviceInfoExchange(LinkContext context);
 
@@ -35,7 +42,8 @@ public:
     Outcome write(const QByteArray &text);
 
 private:
-    bool await(const QByteArray &start, int length);
+    enum class Wait { Complete, NoReply, Lost };
+    Wait await(const QByteArray &start, int length);
 
     LinkContext m_context;
     QByteArray m_reply;

@@ -22,6 +22,11 @@ void ProgramListing::start()
     request();
 }
 
+void ProgramListing::abandon()
+{
+    m_running = false;
+}
+
 void ProgramListing::stop()
 {
     m_running = false;

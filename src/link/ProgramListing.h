@@ -38,6 +38,9 @@ public:
     void start();
     // "Stop List": no more requests; the rows listed so far count.
     void stop();
+    // The device vanished: no more requests, and the run does not count as
+    // complete.
+    void abandon();
 
     // What a receive event read from the port.
     Step receive(const QByteArray &bytes);

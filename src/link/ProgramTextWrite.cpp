@@ -42,6 +42,8 @@ ProgramTextWrite::Outcome ProgramTextWrite::run(const QByteArray &body, const ch
         link.discard();
         link.write(frame);
     }
+    if (!link.isOpen())
+        return Outcome::Lost; // its loss has been reported
     observer.tone(LinkObserver::Tone::Failure);
     observer.statusMessage(QString::fromLatin1(MemoryText::ResponseError));
     return Outcome::NoEcho;

@@ -11,7 +11,8 @@
 // echo is answered by throwing pending input away and writing the command
 // again (after the 16th miss it has been written 17 times). Success: success
 // tone and the text's own message; failure: failure tone and "Responsion
-// Error!".
+// Error!". A device that vanishes meanwhile ends the session
+// (endLostSession); the write then says nothing.
 class ProgramTextWrite
 {
 public:
@@ -19,7 +20,12 @@ public:
     static constexpr int RoundWaitMs = 200;
     static constexpr int EchoLength = 8;
 
-    enum class Outcome { NotSent, Confirmed, NoEcho };
+    enum class Outcome {
+        NotSent, // the port was closed
+        Confirmed,
+        NoEcho,
+        Lost, // the device vanished during the exchange
+    };
 
     explicit ProgramTextWrite(LinkContext context);
 

@@ -54,6 +54,13 @@ Q_SIGNALS:
 };
 
 // The open procedure shared by every dialog that opens the port: close it if
-// open, set the device path, open, set the read length, read once to empty
-// the receive buffer. Returns whether the port is open.
+// open, set the device path, open, set the read length, and empty the receive
+// buffer (discardPending). Returns whether the port is open.
 bool openPort(SerialLink &link, const QString &path, int readLength);
+
+// Throws away everything that waits on the port, whatever the read length:
+// reads once, and while more is waiting reads without a limit (the read
+// length is the caller's again afterwards). A device that never stops
+// sending cannot hold it: it gives up after MaxDiscardRounds such reads.
+inline constexpr int MaxDiscardRounds = 16;
+void discardPending(SerialLink &link);

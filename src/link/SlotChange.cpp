@@ -41,5 +41,7 @@ SlotChange::Outcome SlotChange::run(const QByteArray &body)
     const QByteArray frame = '(' + m_context.session.deviceId + body;
     link.discard();
     link.write(frame);
-    return awaitReply(m_context, frame.left(7), Rounds, RoundWaitMs) ? Outcome::Confirmed : Outcome::NoEcho;
+    if (awaitReply(m_context, frame.left(7), Rounds, RoundWaitMs))
+        return Outcome::Confirmed;
+    return link.isOpen() ? Outcome::NoEcho : Outcome::Lost;
 }

@@ -30,6 +30,8 @@ std::optional<SlotDescription> SlotDescribe::describe(int slot)
         if (reply.feed(link.read(), complete))
             return SlotDescription::parse(reply.text(), id, slot);
     }
+    if (!link.isOpen())
+        return std::nullopt; // the device vanished; its loss has been reported
     m_context.observer.tone(LinkObserver::Tone::Failure);
     m_context.observer.statusMessage(QString::fromLatin1(MemoryText::ResponseError));
     return std::nullopt;

@@ -9,7 +9,9 @@
 // 50 ms, throws pending input away, writes "(" id "I" nnn, then reads up to
 // 51 times, 10 ms apart, collecting the reply (a "(" starts it afresh) until
 // it is "(" id "e11" or the slot's 308-character description. Without a
-// complete reply: failure tone and "Responsion Error!".
+// complete reply: failure tone and "Responsion Error!". A device that
+// vanishes meanwhile ends the session (endLostSession); the description
+// then says nothing.
 class SlotDescribe
 {
 public:

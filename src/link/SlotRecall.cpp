@@ -46,6 +46,8 @@ SlotRecall::Outcome SlotRecall::recall(int slot)
     link.discard();
     link.write(frame);
     if (!awaitReply(m_context, frame, EchoReads, EchoWaitMs)) {
+        if (!link.isOpen())
+            return Outcome::Lost; // its loss has been reported
         observer.tone(LinkObserver::Tone::Failure);
         observer.statusMessage(text(MemoryText::RecallFailed));
         return Outcome::NoEcho;
@@ -58,6 +60,8 @@ SlotRecall::Outcome SlotRecall::recall(int slot)
     link.discard();
     link.setReadLength(ProgramFrameLayout::UploadLength);
     link.write(request);
+    if (!link.isOpen())
+        return Outcome::Lost;
     observer.statusMessage(text(MemoryText::RecallDownloading));
     for (int failures = 0;;) {
         m_context.waiter.wait(UploadWaitMs);
@@ -72,13 +76,15 @@ SlotRecall::Outcome SlotRecall::recall(int slot)
             return Outcome::Recalled;
         }
         if (!link.isOpen())
-            break; // the device vanished
+            return Outcome::Lost; // its loss has been reported
         observer.statusMessage(text(MemoryText::RecallRetrying));
         link.discard();
         link.write(request);
         if (++failures >= UploadFailures)
             break;
     }
+    if (!link.isOpen())
+        return Outcome::Lost;
     observer.tone(LinkObserver::Tone::Failure);
     observer.statusMessage(text(MemoryText::RecallUploadFailed));
     return Outcome::UploadFailed;

@@ -15,6 +15,8 @@ class ProgramImage;
 // gives up. The image's program number becomes the
 // slot as soon as the device confirms the recall, even when the upload then
 // fails. Afterwards pending input is thrown away and the read length is 0.
+// A device that vanishes meanwhile ends the session (endLostSession); the
+// recall then says nothing more.
 class SlotRecall
 {
 public:
@@ -28,6 +30,7 @@ public:
         NoEcho,       // "Recall Program Failed...!"
         UploadFailed, // "Download Program Failed,Please Check Hardware...!"
         Recalled,     // "Downloaded Program ok..." (also with a data error in the upload)
+        Lost,         // the device vanished during the recall
     };
 
     SlotRecall(LinkContext context, ProgramImage &image);

@@ -36,15 +36,26 @@ SlotStore::Result SlotStore::store(int slot)
     const QByteArray id = m_context.session.deviceId;
     Result result;
 
+    const auto responseError = [&observer] {
+        observer.tone(LinkObserver::Tone::Failure);
+        observer.statusMessage(QString::fromLatin1(MemoryText::ResponseError));
+    };
+
     m_context.waiter.wait(SettleWaitMs);
-    if (!link.isOpen())
+    if (!link.isOpen()) {
+        responseError();
         return result;
+    }
     link.setReadLength(ReadLength);
     link.discard();
     link.write('(' + id + CommandBody::storeSlot(slot));
     m_context.waiter.wait(ReplyWaitMs);
     const QByteArray reply = link.read();
     link.setReadLength(0);
+    if (!link.isOpen()) {
+        result.outcome = Outcome::Lost; // its loss has been reported
+        return result;
+    }
 
     if (reply.startsWith('(' + id + "e12")) {
         observer.tone(LinkObserver::Tone::Failure);
@@ -54,8 +65,7 @@ SlotStore::Result SlotStore::store(int slot)
     // A slot number that is no slot counts as no reply.
     const int used = reply.size() == ReplyLength && reply.startsWith('(' + id + 'S') ? slotNumber(reply, 4) : -1;
     if (used < 0) {
-        observer.tone(LinkObserver::Tone::Failure);
-        observer.statusMessage(QString::fromLatin1(MemoryText::ResponseError));
+        responseError();
         result.outcome = Outcome::NoReply;
         return result;
     }

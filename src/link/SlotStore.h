@@ -9,6 +9,9 @@
 // length to 8, throws pending input away, writes, waits 100 ms and reads
 // once; then the read length is 0 again, so that the exchanges that follow
 // (the description of the slot, 308 characters) read all that has arrived.
+// With the port closed nothing is sent, and that is a store without a reply
+// too: failure tone and "Responsion Error!". A device that vanishes during
+// the store ends the session (endLostSession); the store then says nothing.
 class SlotStore
 {
 public:
@@ -18,10 +21,11 @@ public:
     static constexpr int ReplyLength = 7;
 
     enum class Outcome {
-        NotSent, // the port was closed
+        NotSent, // the port was closed: failure tone, "Responsion Error!"
         Stored,  // "Program Store Over!"; `slot` is the slot used
         Full,    // no free slot (failure tone; the caller shows the warning)
         NoReply, // failure tone, "Responsion Error!"
+        Lost,    // the device vanished during the store
     };
     struct Result {
         Outcome outcome = Outcome::NotSent;

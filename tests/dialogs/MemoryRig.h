@@ -7,6 +7,7 @@
 
 #include "VirtualDevice.h"
 
+#include "link/DeviceController.h"
 #include "link/DeviceSession.h"
 #include "model/ProgramImage.h"
 #include "ui/dialogs/ProgramMemoryContext.h"
@@ -19,7 +20,10 @@
 // The program memory dialogs on fake ports and a fake clock, with the
 // virtual device (device 07) behind both the main window's port and the
 // program list's own. An answer becomes readable once the frame and the
-// answer would have crossed a 19200 baud line.
+// answer would have crossed a 19200 baud line. A device told to hang up on
+// a command (Faults::hangUpOn) takes the port away as that command is
+// written; the main window's port is watched for that as the main window
+// watches it (DeviceController).
 struct MemoryRig {
     static constexpr int DeviceNumber = 7;
 
@@ -35,6 +39,7 @@ struct MemoryRig {
     SlotStatusTable slotStatus{};
     VirtualDevice device{DeviceNumber};
     ProgramMemoryContext context{main, waiter, session, observer, image, prompts, slotStatus};
+    DeviceController controller{main, waiter, session, image, observer};
 
     MemoryRig()
     {
@@ -61,6 +66,10 @@ struct MemoryRig {
             if (&l != &main)
                 ownWrites.append(frame);
             for (const Answer &a : device.receive(frame, waiter.now())) {
+                if (a.hangUpAfter && a.bytes.isEmpty()) {
+                    l.loseDevice();
+                    return;
+                }
                 const int wireMs = int((frame.size() + a.bytes.size()) * 1000 / 1920) + 2;
                 l.queueReply(a.bytes, wireMs + a.delayMs);
             }
@@ -115,6 +124,13 @@ struct MemoryRig {
         image.setProgramId(slot);
         image.setProgramName(s.current.programName());
         image.setProgramInfo(s.current.programInfo());
+    }
+
+    void hangUpOn(const QByteArray &command)
+    {
+        Faults f = device.faults();
+        f.hangUpOn = command;
+        device.setFaults(f);
     }
 
     void silenceDevice(bool silent)

@@ -1,5 +1,6 @@
 #include "MemoryRig.h"
 
+#include "link/LinkTexts.h"
 #include "link/ProgramMemoryTexts.h"
 #include "ui/controls/FilteredTextEdit.h"
 #include "ui/dialogs/DeviceInfoDialog.h"
@@ -38,6 +39,34 @@ private Q_SLOTS:
         QCOMPARE(dialog.textEdit()->maxLength(), 256);
         QCOMPARE(rig.observer.messages, QStringList{MemoryText::DeviceInfoListed});
         QVERIFY(rig.session.linkIdle);
+    }
+
+    // The device hangs up as "X" (opening) or "Y" ("Modify Confirm") reaches
+    // it: the session ends as any loss of the main window's port ends it,
+    // and the dialog adds no "Responsion Error!" of its own.
+    void deviceVanishingEndsTheSession_data()
+    {
+        QTest::addColumn<QByteArray>("command");
+        QTest::newRow("reading") << QByteArray("X");
+        QTest::newRow("writing") << QByteArray("Y");
+    }
+
+    void deviceVanishingEndsTheSession()
+    {
+        QFETCH(QByteArray, command);
+        InfoRig rig;
+        rig.hangUpOn(command);
+        DeviceInfoDialog dialog(rig.context);
+        dialog.textEdit()->setPlainText(QStringLiteral("Rack 3"));
+        QTest::mouseClick(dialog.modifyButton(), Qt::LeftButton);
+        QVERIFY(rig.main.writes().constLast().startsWith("(07" + command));
+        QCOMPARE(rig.observer.messages.constLast(), QString::fromLatin1(LinkText::PortLost));
+        QVERIFY(!rig.observer.messages.contains(QString::fromLatin1(MemoryText::ResponseError)));
+        QCOMPARE(rig.observer.failureTones(), 1);
+        QCOMPARE(rig.observer.connectedChanges, QList<bool>{false});
+        QCOMPARE(rig.observer.lines.constLast().right(18), QStringLiteral("------No Connected"));
+        QVERIFY(!rig.session.connected);
+        QVERIFY(!rig.main.isOpen());
     }
 
     void unchangedTextSendsNothing()

@@ -387,6 +387,96 @@ private Q_SLOTS:
         QCOMPARE(rig.row(5).value(4), QStringLiteral("Stage................"));
     }
 
+    // The device hangs up as slot 010 is asked for: the session ends as a
+    // loss on the main window's port ends it, once, and the dialog keeps
+    // the rows it has but offers nothing more. The main window's port is
+    // not opened again onto the dead line.
+    void deviceVanishingMidListEndsTheSession()
+    {
+        ListRig rig;
+        rig.hangUpOn("I010");
+        {
+            auto dialog = rig.open();
+            rig.listToTheEnd();
+            QVERIFY(!dialog->listTimer().isActive());
+            QCOMPARE(dialog->list()->topLevelItemCount(), 10);
+            QVERIFY(!rig.own->isOpen());
+            rig.pump(30000); // no "Transfer Failed!" comes later
+            QVERIFY(rig.prompts.messages.isEmpty());
+            QCOMPARE(rig.observer.messages, QStringList{LinkText::PortLost});
+            QCOMPARE(rig.observer.tones, QList<LinkObserver::Tone>{LinkObserver::Tone::Failure});
+            QCOMPARE(rig.observer.connectedChanges, QList<bool>{false});
+            QCOMPARE(rig.observer.lines, QStringList{connectionStatusLine("07", QStringLiteral("06"), 0, false)});
+            QVERIFY(!rig.session.connected);
+            rig.select(5);
+            QCOMPARE(rig.actions(), QStringLiteral("----"));
+            QVERIFY(!dialog->stopButton()->isEnabled());
+            QVERIFY(!dialog->refreshButton()->isEnabled());
+        }
+        QVERIFY(!rig.main.isOpen());
+        QCOMPARE(rig.main.openCount(), 1);
+    }
+
+    // The same for the actions on a listed slot: no "Recheck By Refresh
+    // List!", no second failure tone, no retries on the dead line.
+    void deviceVanishingInAnActionEndsTheSession_data()
+    {
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<int>("button");
+        QTest::newRow("recall") << QByteArray("R005") << 0;
+        QTest::newRow("recall's upload") << QByteArray("Q000") << 0;
+        QTest::newRow("protection") << QByteArray("W005") << 1;
+        QTest::newRow("recall lock") << QByteArray("L005") << 2;
+        QTest::newRow("delete") << QByteArray("G005") << 3;
+    }
+
+    void deviceVanishingInAnActionEndsTheSession()
+    {
+        QFETCH(QByteArray, command);
+        QFETCH(int, button);
+        ListRig rig;
+        auto dialog = rig.open();
+        rig.listToTheEnd();
+        rig.select(5);
+        rig.hangUpOn(command);
+        rig.answerFlagDialog(1);
+        if (button == 3)
+            rig.prompts.onDialog = [](QDialog &) { return int(QDialog::Accepted); };
+        rig.prompts.messages.clear();
+        rig.observer.messages.clear();
+        rig.observer.tones.clear();
+        rig.ownWrites.clear();
+        QPushButton *buttons[]
+            = {dialog->recallButton(), dialog->protectionButton(), dialog->recallLockButton(), dialog->deleteButton()};
+        QTest::mouseClick(buttons[button], Qt::LeftButton);
+
+        QVERIFY(rig.ownWrites.constLast().mid(3).startsWith(command));
+        QCOMPARE(rig.ownWrites.count(rig.ownWrites.constLast()), 1);
+        QVERIFY(rig.prompts.messages.isEmpty());
+        QCOMPARE(rig.observer.messages.constLast(), QString::fromLatin1(LinkText::PortLost));
+        QCOMPARE(rig.observer.tones, QList<LinkObserver::Tone>{LinkObserver::Tone::Failure});
+        QCOMPARE(rig.observer.connectedChanges, QList<bool>{false});
+        QVERIFY(!rig.session.connected);
+        QCOMPARE(rig.actions(), QStringLiteral("----"));
+        dialog.reset();
+        QVERIFY(!rig.main.isOpen());
+    }
+
+    // The main window's port cannot be opened again when the dialog goes:
+    // the operator is told, and the session ends.
+    void mainPortThatCannotReopenEndsTheSession()
+    {
+        ListRig rig;
+        {
+            auto dialog = rig.open();
+            rig.main.setOpenSucceeds(false);
+        }
+        QVERIFY(!rig.main.isOpen());
+        QCOMPARE(rig.observer.messages, QStringList{LinkText::PortLost});
+        QCOMPARE(rig.observer.connectedChanges, QList<bool>{false});
+        QVERIFY(!rig.session.connected);
+    }
+
     void enterAndEscapeClose_data()
     {
         QTest::addColumn<int>("key");

@@ -246,6 +246,8 @@ private Q_SLOTS:
         QCOMPARE(rig.observer.messages, (QStringList{MemoryText::StoreOver, MemoryText::ResponseError}));
     }
 
+    // Nothing is sent, and "Program Restore As" fails as a store without a
+    // reply does: two tones and "Responsion Error!".
     void withThePortClosedNothingIsSent()
     {
         RestoreRig rig;
@@ -253,10 +255,60 @@ private Q_SLOTS:
         RestoreProgramDialog dialog(rig.context);
         QCOMPARE(dialog.selectedName()->text(), QStringLiteral("......"));
         QCOMPARE(dialog.selectedInfo()->toPlainText(), QStringLiteral(".........................."));
+        QVERIFY(rig.observer.messages.isEmpty());
         rig.clickEntry(dialog, 0);
         QTest::mouseClick(dialog.restoreButton(), Qt::LeftButton);
         QVERIFY(rig.writes().isEmpty());
-        QVERIFY(rig.observer.messages.isEmpty());
+        QCOMPARE(rig.observer.messages, QStringList{MemoryText::ResponseError});
+        QCOMPARE(rig.observer.tones, QList<LinkObserver::Tone>{LinkObserver::Tone::Failure});
+        QVERIFY(rig.prompts.messages.isEmpty());
+        QCOMPARE(rig.image.programId(), 4);
+        QCOMPARE(dialog.programNumber()->text(), QStringLiteral("04"));
+    }
+
+    // The device hangs up as a command of the dialog reaches it: the session
+    // ends as any loss of the main window's port ends it, the dialog adds no
+    // failure of its own, and a rename lost on the way is not followed by a
+    // store.
+    void deviceVanishingEndsTheSession_data()
+    {
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<int>("action"); // 0: open, 1: "Program Restore As", 2: rename and "Confirm && Restore"
+        QTest::newRow("describing at opening") << QByteArray("I004") << 0;
+        QTest::newRow("storing") << QByteArray("S000") << 1;
+        QTest::newRow("describing the stored slot") << QByteArray("I012") << 1;
+        QTest::newRow("renaming") << QByteArray("J0002") << 2;
+    }
+
+    void deviceVanishingEndsTheSession()
+    {
+        QFETCH(QByteArray, command);
+        QFETCH(int, action);
+        RestoreRig rig;
+        if (action == 0)
+            rig.hangUpOn(command);
+        RestoreProgramDialog dialog(rig.context);
+        if (action == 1) {
+            rig.clickEntry(dialog, 0);
+            rig.hangUpOn(command);
+            rig.observer.messages.clear();
+            QTest::mouseClick(dialog.restoreButton(), Qt::LeftButton);
+        } else if (action == 2) {
+            rig.hangUpOn(command);
+            rig.observer.messages.clear();
+            QTest::mouseClick(dialog.editSwitch(), Qt::LeftButton);
+            dialog.nameEdit()->setText(QStringLiteral("Hall"));
+            QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+        }
+        QVERIFY(rig.writes().constLast().mid(3).startsWith(command));
+        QCOMPARE(rig.writes().count(rig.writes().constLast()), 1);
+        QCOMPARE(rig.observer.messages.constLast(), QString::fromLatin1(LinkText::PortLost));
+        QVERIFY(!rig.observer.messages.contains(QString::fromLatin1(MemoryText::ResponseError)));
+        QCOMPARE(rig.observer.failureTones(), 1);
+        QCOMPARE(rig.observer.connectedChanges, QList<bool>{false});
+        QCOMPARE(rig.observer.lines.constLast().right(18), QStringLiteral("------No Connected"));
+        QVERIFY(!rig.session.connected);
+        QVERIFY(!rig.main.isOpen());
     }
 
     void silentDeviceGivesResponsionError()

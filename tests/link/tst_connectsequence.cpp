@@ -52,6 +52,19 @@ void compareWithFixture(const Transcript &t, const QString &name)
     QVERIFY2(diff.isEmpty(), qPrintable(name + QLatin1String(": ") + diff));
 }
 
+// Something is always waiting on this port.
+class EndlessLink : public FakeSerialLink
+{
+public:
+    int bytesAvailable() override { return isOpen() ? 1 : 0; }
+    void discard() override
+    {
+        ++discards;
+        FakeSerialLink::discard();
+    }
+    int discards = 0;
+};
+
 QString text(const char *t)
 {
     return QString::fromLatin1(t);
@@ -293,6 +306,31 @@ private Q_SLOTS:
         FakeDevice device(rig.link, "07");
         device.replyDelayMs = 790; // read 16 happens at 800 ms
         QCOMPARE(rig.connect(7).outcome, Outcome::Connected);
+    }
+
+    // A late upload reply, one character short of 1030, came while the port
+    // was closed. The open throws all of it away, so the handshake's reads of
+    // eight characters find the greeting at once.
+    void staleInputIsEmptiedAtOpen()
+    {
+        Rig rig;
+        FakeDevice device(rig.link, "07");
+        device.programId = 17;
+        rig.link.queueReply("(07Q" + QByteArray(1025, '0'));
+        const ConnectSequence::Result r = rig.connect(7);
+        QCOMPARE(r.outcome, Outcome::Connected);
+        compareWithFixture(rig.transcript, QStringLiteral("connect_stale_input.txt"));
+        QCOMPARE(rig.link.writes().count("(07hello"), 1);
+    }
+
+    // A device that never stops sending cannot hold the open: the reads
+    // stop after a fixed number, and the caller's read length is set again.
+    void endlessInputCannotHoldTheOpen()
+    {
+        EndlessLink link;
+        QVERIFY(openPort(link, QStringLiteral("/dev/fake1"), 8));
+        QCOMPARE(link.discards, 1 + MaxDiscardRounds);
+        QCOMPARE(link.readLength(), 8);
     }
 
     void portThatWillNotOpen()

@@ -18,6 +18,8 @@
 
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 const QByteArray Id = "07";
@@ -199,6 +201,9 @@ private Q_SLOTS:
         QCOMPARE(SlotStore(rig.context).store(0).outcome, SlotStore::Outcome::NotSent);
         QVERIFY(rig.link.writes().isEmpty());
         QCOMPARE(rig.waiter.waits(), QList<int>{50});
+        // A store that cannot be sent has failed like one without a reply.
+        QCOMPARE(rig.observer.failureTones(), 1);
+        QCOMPARE(rig.observer.messages, QStringList{text(MemoryText::ResponseError)});
     }
 
     // --- describe -----------------------------------------------------------
@@ -378,6 +383,68 @@ private Q_SLOTS:
         QCOMPARE(DeviceInfoExchange(rig.context).write("x"), DeviceInfoExchange::Outcome::NoReply);
         QCOMPARE(rig.link.writes().size(), 1);
         QCOMPARE(rig.observer.messages, QStringList{text(MemoryText::ResponseError)});
+    }
+
+    // The device hangs up as the command reaches it. The loss is reported
+    // by the link (the session ends elsewhere); the exchange itself says
+    // nothing more: no failure tone, no "Responsion Error!", no retries.
+    void exchangesGoQuietWhenTheDeviceVanishes_data()
+    {
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<std::function<bool(const LinkContext &, ProgramImage &)>>("exchange");
+        using Run = std::function<bool(const LinkContext &, ProgramImage &)>;
+        QTest::newRow("describe") << QByteArray("(07I005") << Run([](const LinkContext &c, ProgramImage &) {
+            return !SlotDescribe(c).describe(5).has_value();
+        });
+        QTest::newRow("store") << QByteArray("(07S005") << Run([](const LinkContext &c, ProgramImage &) {
+            return SlotStore(c).store(5).outcome == SlotStore::Outcome::Lost;
+        });
+        QTest::newRow("recall") << QByteArray("(07R005") << Run([](const LinkContext &c, ProgramImage &image) {
+            return SlotRecall(c, image).run(5) == SlotRecall::Outcome::Lost;
+        });
+        QTest::newRow("recall upload") << QByteArray("(07Q000") << Run([](const LinkContext &c, ProgramImage &image) {
+            return SlotRecall(c, image).run(5) == SlotRecall::Outcome::Lost;
+        });
+        QTest::newRow("protect") << QByteArray("(07W005") << Run([](const LinkContext &c, ProgramImage &) {
+            return SlotChange(c).protect(5, true) == SlotChange::Outcome::Lost;
+        });
+        QTest::newRow("delete") << QByteArray("(07G005") << Run([](const LinkContext &c, ProgramImage &) {
+            return SlotChange(c).remove(5) == SlotChange::Outcome::Lost;
+        });
+        QTest::newRow("rename") << QByteArray("(07J0002") << Run([](const LinkContext &c, ProgramImage &) {
+            return ProgramTextWrite(c).rename("Hall") == ProgramTextWrite::Outcome::Lost;
+        });
+        QTest::newRow("device information read")
+            << QByteArray("(07X")
+            << Run([](const LinkContext &c, ProgramImage &) { return !DeviceInfoExchange(c).read().has_value(); });
+        QTest::newRow("device information write")
+            << QByteArray("(07Y") << Run([](const LinkContext &c, ProgramImage &) {
+                   return DeviceInfoExchange(c).write("x") == DeviceInfoExchange::Outcome::Lost;
+               });
+    }
+
+    void exchangesGoQuietWhenTheDeviceVanishes()
+    {
+        QFETCH(QByteArray, command);
+        QFETCH(std::function<bool(const LinkContext &, ProgramImage &)>, exchange);
+        Rig rig;
+        if (command == "(07Q000")
+            rig.link.addRule("(07R005", "(07R005", 30); // the echo comes; the upload's request does not
+        int losses = 0;
+        QObject::connect(&rig.link, &SerialLink::deviceLost, [&losses] { ++losses; });
+        rig.link.setResponder([&command](FakeSerialLink &link, const QByteArray &frame) {
+            if (frame.startsWith(command))
+                link.loseDevice();
+        });
+        QVERIFY(exchange(rig.context, rig.image));
+        QCOMPARE(losses, 1);
+        QCOMPARE(rig.link.writes().count(rig.link.writes().constLast()), 1);
+        QVERIFY(rig.link.writes().constLast().startsWith(command));
+        QVERIFY2(rig.observer.tones.isEmpty(), qPrintable(rig.transcript.lines().join(QLatin1Char('\n'))));
+        // Nothing after the loss: a recall's upload request that vanished says
+        // no "Downloading Program!" over the loss.
+        QVERIFY(rig.observer.messages.isEmpty()
+                || rig.observer.messages.constLast() == text(MemoryText::RecallSuccess));
     }
 
     void deviceInformationWithThePortClosed()

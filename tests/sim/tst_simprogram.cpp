@@ -226,7 +226,7 @@ void TestSimProgram::helpListsTheOptions()
     QCOMPARE(m_sim->exitCode(), 0);
     const QByteArray help = m_sim->readAllStandardOutput();
     for (const char *option : {"--id", "--link", "--as", "--state", "--silent", "--late", "--drop-every", "--truncate",
-                               "--garble", "--hang-up", "--no-pacing", "--log"})
+                               "--garble", "--hang-up", "--hang-up-on", "--no-pacing", "--log"})
         QVERIFY2(help.contains(option), option);
 }
 

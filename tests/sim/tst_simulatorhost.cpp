@@ -116,6 +116,7 @@ private slots:
     void faultsCanBeChangedWhileRunning();
     void hangUpAndComeBackOnTheSamePath();
     void hangUpFaultComesBackByItself();
+    void hangUpOnACommandDropsTheLineUnanswered();
     void uploadIsPacedLikeTheLine();
     void listingTheSlotsTakesTheLinesTime();
     void stateIsSavedOnStop();
@@ -379,6 +380,19 @@ void TestSimulatorHost::hangUpFaultComesBackByItself()
     Port port(linkPath);
     QCOMPARE(port.exchange("(01hello", 8), QByteArray("(01hello"));
     QCOMPARE(host.hangUpCount(), 1);
+}
+
+void TestSimulatorHost::hangUpOnACommandDropsTheLineUnanswered()
+{
+    SimulatorHost host(HostOptions{.pacing = true});
+    host.setFaults(Faults{.hangUpOn = "I010"});
+    QVERIFY(host.start());
+    Port port(host.slavePath());
+    QCOMPARE(port.exchange("(01I009", 6), QByteArray("(01e11"));
+    port.write("(01I010");
+    QVERIFY(port.waitForHangUp());
+    QCOMPARE(host.hangUpCount(), 1);
+    QVERIFY(!host.isLineUp());
 }
 
 void TestSimulatorHost::uploadIsPacedLikeTheLine()

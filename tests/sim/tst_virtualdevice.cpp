@@ -85,6 +85,7 @@ private slots:
     void faultDropEvery();
     void faultTruncateAndGarble();
     void faultLateAndHangUp();
+    void faultHangUpOnACommand();
 
     void frameSplitIntoSingleBytes();
     void newFrameAbandonsAnOpenOne();
@@ -579,6 +580,23 @@ void TestVirtualDevice::faultLateAndHangUp()
     answers = line.device.receive("(01hello(01hello", 20);
     QVERIFY(!answers[0].hangUpAfter);
     QVERIFY(answers[1].hangUpAfter);
+}
+
+// The line drops when the command arrives, before any answer to it; other
+// commands are answered as usual, and a frame for another device is no
+// reason to hang up.
+void TestVirtualDevice::faultHangUpOnACommand()
+{
+    Line line;
+    line.device.setFaults(Faults{.hangUpOn = "I010"});
+    QCOMPARE(line.send("(01I009").size(), 6);
+    QCOMPARE(line.send("(02I010"), QByteArray());
+    const QList<Answer> answers = line.device.receive("(01I010", 100);
+    QCOMPARE(answers.size(), 1);
+    QVERIFY(answers[0].bytes.isEmpty());
+    QVERIFY(answers[0].hangUpAfter);
+    QVERIFY(line.device.takeLog().constLast().text.contains(QLatin1String("hang-up-on")));
+    QCOMPARE(line.device.faults().describe(), QStringLiteral("hangs up on I010"));
 }
 
 void TestVirtualDevice::frameSplitIntoSingleBytes()

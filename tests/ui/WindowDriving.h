@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ProgramImage.h"
+#include "ui/controls/CBmpMenu.h"
 #include "ui/controls/OwnerDrawListBox.h"
 #include "ui/dialogs/ConnectDialog.h"
 #include "ui/main/MainWindow.h"
@@ -9,6 +10,9 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 // The main window driven as the operator drives it, for the tests that run
 // it against the virtual device.
@@ -46,6 +50,48 @@ inline int disconnectInDialog(QDialog &dialog)
     connect->show();
     QTest::mouseClick(connect->disconnectButton(), Qt::LeftButton);
     return connect->result();
+}
+
+// What an open menu shows.
+struct MenuSeen {
+    QStringList texts;
+    QList<bool> enabled;
+    QList<bool> pictures;
+    QPoint at;
+};
+
+// Clicks a command button of the window ("Program" 1006, "Device" 1007) and
+// runs `act` on its menu once it is open (the menu is cancelled afterwards
+// if still open); returns what the menu showed.
+inline MenuSeen throughMenu(MainWindow &window, int buttonId, const std::function<void(CBmpMenu &)> &act = {})
+{
+    MenuSeen seen;
+    bool done = false;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        CBmpMenu *menu = window.menus().openMenu();
+        if (!menu || !menu->isOpen())
+            return;
+        watch.stop();
+        for (const BmpMenuItem &item : menu->menu().items()) {
+            seen.texts << item.text;
+            seen.enabled << item.enabled;
+            seen.pictures << !item.picture.isNull();
+        }
+        seen.at = menu->popupWidget()->pos();
+        if (act)
+            act(*menu);
+        if (menu->isOpen())
+            menu->cancel();
+        done = true;
+    });
+    watch.start();
+    qobject_cast<QPushButton *>(window.button(buttonId))->click();
+    // The menu opens 50 ms after the click and runs its own loop.
+    if (!QTest::qWaitFor([&] { return done; }, 3000))
+        qWarning("the menu never opened");
+    return seen;
 }
 
 // Clicks device `number` (from 1) of the window's device list, then

@@ -16,6 +16,7 @@
 #include "ui/dialogs/ConnectDialog.h"
 #include "ui/dialogs/InputSelectDialog.h"
 #include "ui/dialogs/PanelLockDialog.h"
+#include "ui/dialogs/ProgramListDialog.h"
 #include "ui/main/ChannelMatrix.h"
 #include "ui/main/LinkStatusDisplay.h"
 #include "ui/main/MainMenus.h"
@@ -26,6 +27,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <array>
 #include <memory>
@@ -117,6 +119,8 @@ private slots:
     void connectMeterMuteAndExit();
     void lostLineReconnectAndDisconnect();
     void routingAndPanelLockFromTheWindow();
+    void vanishingDeviceInADialogEndsTheSession_data();
+    void vanishingDeviceInADialogEndsTheSession();
 
 private:
     void connectThroughTheDeviceList();
@@ -359,6 +363,61 @@ void TestMainWindowDevice::lostLineReconnectAndDisconnect()
     m_window->close();
     QVERIFY(!m_window->isVisible());
     QCOMPARE(m_log->received("(01bye"), 1);
+}
+
+void TestMainWindowDevice::vanishingDeviceInADialogEndsTheSession_data()
+{
+    QTest::addColumn<int>("menuCommand");
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<int>("rows"); // rows the program list shows
+    // The program list reads the slots on a port of its own.
+    QTest::newRow("program list, at slot 010") << int(MainMenus::ProgramList) << QByteArray("I010") << 10;
+    QTest::newRow("device information") << int(MainMenus::DeviceInformation) << QByteArray("X") << -1;
+    QTest::newRow("restore program") << int(MainMenus::ProgramRestore) << QByteArray("I037") << -1;
+}
+
+// The device hangs up as a dialog's command reaches it. The window ends the
+// session as it does for a pulled cable: disconnected, the lost device's
+// texts, and nothing in the Program and Device menus usable.
+void TestMainWindowDevice::vanishingDeviceInADialogEndsTheSession()
+{
+    QFETCH(int, menuCommand);
+    QFETCH(QByteArray, command);
+    QFETCH(int, rows);
+    connectThroughTheDeviceList();
+    if (QTest::currentTestFailed())
+        return;
+    m_host->setFaults(Faults{.hangUpOn = command});
+
+    int listed = -1;
+    m_prompts->dialogTitles.clear();
+    m_prompts->onDialog = [&listed](QDialog &dialog) {
+        if (auto *list = qobject_cast<ProgramListDialog *>(&dialog)) {
+            if (QTest::qWaitFor([list] { return !list->listTimer().isActive(); }, LongWaitMs))
+                listed = list->list()->topLevelItemCount();
+        }
+        return int(QDialog::Rejected);
+    };
+    m_window->menuCommand(menuCommand);
+    m_prompts->onDialog = nullptr;
+    QCOMPARE(m_prompts->dialogTitles.size(), 1);
+    QCOMPARE(listed, rows);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session().connected, LongWaitMs);
+    QCOMPARE(m_host->hangUpCount(), 1);
+    QCOMPARE(m_log->received("(01" + command), 1);
+    QCOMPARE(m_window->commandStatusText(), QStringLiteral("Serial Port Lost..."));
+    QCOMPARE(m_window->connectionStatusText(),
+             QStringLiteral(" Device ID: 01       Program ID: 37       Serial Port:  1------No Connected"));
+    QVERIFY(m_prompts->messages.isEmpty()); // no "Transfer Failed!"
+    QVERIFY(!m_window->meterTimer().isActive());
+    QVERIFY(!m_window->link().isOpen());
+    QVERIFY(m_window->button(1002)->isEnabled());
+    QCOMPARE(throughMenu(*m_window, 1006).enabled, (QList<bool>{false, false}));
+    QCOMPARE(throughMenu(*m_window, 1007).enabled, (QList<bool>{false, false, false}));
+    // Nor does a command that comes anyway open an empty dialog.
+    m_window->menuCommand(MainMenus::DeviceInformation);
+    QCOMPARE(m_prompts->dialogTitles.size(), 1);
 }
 
 void TestMainWindowDevice::routingAndPanelLockFromTheWindow()

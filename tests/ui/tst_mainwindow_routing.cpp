@@ -1,4 +1,5 @@
 #include "RecordingPrompts.h"
+#include "WindowDriving.h"
 
 #include "FakeDevice.h"
 #include "FakeSerialLink.h"
@@ -56,14 +57,6 @@ Groups checkedRows(ChannelLinkDialog &dialog)
                 rows[size_t(c)] = r;
     return rows;
 }
-
-// What an open menu shows.
-struct MenuSeen {
-    QStringList texts;
-    QList<bool> enabled;
-    QList<bool> pictures;
-    QPoint at;
-};
 
 } // namespace
 
@@ -173,32 +166,7 @@ void TestMainWindowRouting::connectDevice(int deviceNumber)
 
 MenuSeen TestMainWindowRouting::throughMenu(int buttonId, const std::function<void(CBmpMenu &)> &act)
 {
-    MenuSeen seen;
-    bool done = false;
-    QTimer watch;
-    watch.setInterval(5);
-    connect(&watch, &QTimer::timeout, this, [&] {
-        CBmpMenu *menu = m_window->menus().openMenu();
-        if (!menu || !menu->isOpen())
-            return;
-        watch.stop();
-        for (const BmpMenuItem &item : menu->menu().items()) {
-            seen.texts << item.text;
-            seen.enabled << item.enabled;
-            seen.pictures << !item.picture.isNull();
-        }
-        seen.at = menu->popupWidget()->pos();
-        act(*menu);
-        if (menu->isOpen())
-            menu->cancel();
-        done = true;
-    });
-    watch.start();
-    qobject_cast<QPushButton *>(m_window->button(buttonId))->click();
-    // The menu opens 50 ms after the click and runs its own loop.
-    if (!QTest::qWaitFor([&] { return done; }, 3000))
-        qWarning("the menu never opened");
-    return seen;
+    return ::throughMenu(*m_window, buttonId, act);
 }
 
 void TestMainWindowRouting::buttonsUsableOffline()

@@ -15,11 +15,11 @@ QString Faults::describe() const
         parts << QStringLiteral("answers one character short");
     if (garble)
         parts << QStringLiteral("one wrong byte at position %1 of each answer").arg(garbleAt);
-    if (hangUpAfter > 0) {
-        QString h = QStringLiteral("hangs up after %1 answer(s)").arg(hangUpAfter);
-        if (backAfterMs > 0)
-            h += QStringLiteral(", back after %1 ms").arg(backAfterMs);
-        parts << h;
-    }
+    if (hangUpAfter > 0)
+        parts << QStringLiteral("hangs up after %1 answer(s)").arg(hangUpAfter);
+    if (!hangUpOn.isEmpty())
+        parts << QStringLiteral("hangs up on %1").arg(QString::fromLatin1(hangUpOn));
+    if ((hangUpAfter > 0 || !hangUpOn.isEmpty()) && backAfterMs > 0)
+        parts.last() += QStringLiteral(", back after %1 ms").arg(backAfterMs);
     return parts.isEmpty() ? QStringLiteral("none") : parts.join(QStringLiteral(", "));
 }

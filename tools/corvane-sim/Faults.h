@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Ways the virtual device can be told to misbehave, for tests and
@@ -12,6 +13,7 @@ struct Faults {
     bool garble = false;   // every answer carries one wrong byte ...
     int garbleAt = 3;      // ... at this position (the last one of a shorter answer)
     int hangUpAfter = 0;   // the terminal is closed after this many answers (0 = never)
+    QByteArray hangUpOn;   // the terminal is closed, unanswered, when a command beginning so arrives ("I010")
     int backAfterMs = 0;   // a hung-up terminal comes back after this long (0 = only on request)
 
     bool operator==(const Faults &) const = default;

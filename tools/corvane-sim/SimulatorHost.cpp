@@ -280,6 +280,14 @@ void SimulatorHost::serveRequest(Callbacks &cb)
 void SimulatorHost::queueAnswers(const QList<Answer> &answers, qint64 now, Callbacks &cb)
 {
     for (const Answer &a : answers) {
+        if (a.bytes.isEmpty()) {
+            // The cable is pulled once what went before has left.
+            if (a.hangUpAfter && !m_queue.hangUpAfterLast() && m_hangUpAtMs < 0) {
+                m_hangUpAtMs = now;
+                m_hangUpLatestMs = now + HangUpLatestMs;
+            }
+            continue;
+        }
         if (m_queue.pendingBytes() + a.bytes.size() > MaxPendingBytes) {
             cb.log.append(
                 {QDateTime::currentDateTime(), LogEntry{LogEntry::Complaint,

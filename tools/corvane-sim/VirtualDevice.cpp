@@ -158,6 +158,13 @@ void VirtualDevice::handle(const FrameAssembler::Event &event, qint64 nowMs, QLi
     }
 
     log(LogEntry::Received, QString(), event.bytes);
+    if (!m_faults.hangUpOn.isEmpty() && event.bytes.mid(3).startsWith(m_faults.hangUpOn)) {
+        log(LogEntry::Note, QStringLiteral("hangs up instead of answering (hang-up-on fault)"));
+        Answer a;
+        a.hangUpAfter = true;
+        out.append(a);
+        return;
+    }
     ++m_framesSeen;
     if (m_faults.dropEvery > 0 && m_framesSeen % m_faults.dropEvery == 0) {
         log(LogEntry::Note, QStringLiteral("frame ignored on purpose (drop fault)"));

@@ -14,7 +14,7 @@
 struct Answer {
     QByteArray bytes;
     int delayMs = 0;          // send this long after the frame arrived
-    bool hangUpAfter = false; // close the terminal once this answer is out
+    bool hangUpAfter = false; // close the terminal once this answer is out (no bytes: at once)
 
     bool operator==(const Answer &) const = default;
 };

@@ -20,6 +20,14 @@ void WireQueue::push(const QByteArray &bytes, qint64 dueMs, bool hangUpAfter)
     m_items.append(item);
 }
 
+bool WireQueue::hangUpAfterLast()
+{
+    if (m_items.isEmpty())
+        return false;
+    m_items.last().hangUpAfter = true;
+    return true;
+}
+
 QByteArray WireQueue::ready(qint64 nowMs)
 {
     if (m_items.isEmpty())

@@ -27,6 +27,9 @@ public:
     bool pacing() const { return m_pacing; }
 
     void push(const QByteArray &bytes, qint64 dueMs, bool hangUpAfter = false);
+    // The line is to drop once the last answer waiting has gone out; false
+    // when none is waiting.
+    bool hangUpAfterLast();
 
     // The bytes of the first answer that may go out at `nowMs`.
     QByteArray ready(qint64 nowMs);

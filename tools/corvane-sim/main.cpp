@@ -109,6 +109,11 @@ int main(int argc, char **argv)
                                                    "answer.")},
         {QStringLiteral("hang-up-after"), QStringLiteral("Fault: close the terminal after N answers."),
          QStringLiteral("N")},
+        {QStringLiteral("hang-up-on"),
+         QStringLiteral("Fault: close the terminal instead of answering a command that begins with "
+                        "COMMAND, the part after \"(\" and the device id (e.g. I010, the description "
+                        "of slot 010)."),
+         QStringLiteral("COMMAND")},
         {QStringLiteral("back-after"),
          QStringLiteral("After a hang-up, bring the terminal back after MS "
                         "milliseconds (the --link follows it; default: stay down)."),
@@ -134,6 +139,11 @@ int main(int argc, char **argv)
     faults.garble = parser.isSet(QStringLiteral("garble"));
     if (parser.isSet(QStringLiteral("hang-up")))
         faults.hangUpAfter = 1;
+    faults.hangUpOn = parser.value(QStringLiteral("hang-up-on")).toLatin1();
+    if (parser.isSet(QStringLiteral("hang-up-on")) && faults.hangUpOn.isEmpty()) {
+        print(QStringLiteral("corvane-sim: --hang-up-on wants a command, e.g. I010"), stderr);
+        return 2;
+    }
     if (!readNumber(parser, QStringLiteral("id"), 1, 50, &options.deviceId)
         || !readNumber(parser, QStringLiteral("late"), 0, 60000, &faults.lateMs)
         || !readNumber(parser, QStringLiteral("drop-every"), 1, 1000000, &faults.dropEvery)

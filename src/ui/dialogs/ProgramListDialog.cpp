@@ -63,6 +63,7 @@ ProgramListDialog::ProgramListDialog(ProgramMemoryContext &context, QWidget *par
     m_own = m_context.newListLink();
     m_listing = std::make_unique<ProgramListing>(ownContext(), m_context.slotStatus);
     connect(m_own.get(), &SerialLink::dataReceived, this, &ProgramListDialog::onDataReceived);
+    connect(m_own.get(), &SerialLink::deviceLost, this, &ProgramListDialog::onOwnPortLost);
 
     m_timer.setInterval(ProgramListing::TickMs);
     connect(&m_timer, &QTimer::timeout, this, &ProgramListDialog::tick);
@@ -79,9 +80,24 @@ ProgramListDialog::~ProgramListDialog()
     m_timer.stop();
     m_own->disconnect(this);
     m_own->close();
-    if (m_closedMainPort && !m_context.link.isOpen())
-        m_context.link.open();
+    if (m_closedMainPort)
+        reopenMainPort();
     m_context.session.linkIdle = true;
+}
+
+// The main window's port comes back for a session that is still there. One
+// that cannot be opened again has lost its device, and the operator is told
+// so; a session that ended while the dialog was open leaves it closed.
+void ProgramListDialog::reopenMainPort()
+{
+    SerialLink &main = m_context.link;
+    if (main.isOpen() || !m_context.session.connected)
+        return;
+    if (!main.open()) {
+        m_context.reportDeviceLost();
+        return;
+    }
+    discardPending(main);
 }
 
 void ProgramListDialog::buildControls()
@@ -174,6 +190,16 @@ void ProgramListDialog::onDataReceived()
     take(m_listing->receive(bytes));
 }
 
+// The port has closed itself; the session ends once, in the link.
+void ProgramListDialog::onOwnPortLost()
+{
+    m_listing->abandon();
+    m_timer.stop();
+    m_lost = true;
+    updateButtons();
+    m_context.reportDeviceLost();
+}
+
 void ProgramListDialog::take(const ProgramListing::Step &step)
 {
     if (step.row)
@@ -253,7 +279,7 @@ bool ProgramListDialog::rowUsed(int slot) const
 void ProgramListDialog::updateButtons()
 {
     const int slot = m_selected;
-    const bool usable = m_listing->isComplete() && slot > ProgramSlots::Reserved && rowUsed(slot);
+    const bool usable = !m_lost && m_listing->isComplete() && slot > ProgramSlots::Reserved && rowUsed(slot);
     const bool changeable = usable && slot != ProgramSlots::Factory;
     const bool deletable
         = changeable && !m_context.slotStatus[size_t(slot)].isProtected && slot != m_context.image.programId();
@@ -261,8 +287,8 @@ void ProgramListDialog::updateButtons()
     m_protection->setEnabled(changeable);
     m_recallLock->setEnabled(changeable);
     m_delete->setEnabled(deletable);
-    m_stop->setEnabled(!m_runEnded);
-    m_refresh->setEnabled(m_runEnded);
+    m_stop->setEnabled(!m_lost && !m_runEnded);
+    m_refresh->setEnabled(!m_lost && m_runEnded);
 }
 
 void ProgramListDialog::recallSelected()
@@ -285,8 +311,9 @@ void ProgramListDialog::changeProtection()
     const bool protect = question.choice() == 1;
     if (protect == status.isProtected)
         return;
-    if (SlotChange(ownContext()).protect(slot, protect) != SlotChange::Outcome::Confirmed) {
-        showRecheck();
+    if (const SlotChange::Outcome outcome = SlotChange(ownContext()).protect(slot, protect);
+        outcome != SlotChange::Outcome::Confirmed) {
+        showRecheck(outcome);
         return;
     }
     status.isProtected = protect;
@@ -308,8 +335,9 @@ void ProgramListDialog::changeRecallLock()
     const bool lock = question.choice() == 1;
     if (lock == status.recallLocked)
         return;
-    if (SlotChange(ownContext()).recallLock(slot, lock) != SlotChange::Outcome::Confirmed) {
-        showRecheck();
+    if (const SlotChange::Outcome outcome = SlotChange(ownContext()).recallLock(slot, lock);
+        outcome != SlotChange::Outcome::Confirmed) {
+        showRecheck(outcome);
         return;
     }
     status.recallLocked = lock;
@@ -327,8 +355,9 @@ void ProgramListDialog::deleteSelected()
     DeleteProgramDialog question(this);
     if (m_context.prompts.execDialog(question) != QDialog::Accepted)
         return;
-    if (SlotChange(ownContext()).remove(slot) != SlotChange::Outcome::Confirmed) {
-        showRecheck();
+    if (const SlotChange::Outcome outcome = SlotChange(ownContext()).remove(slot);
+        outcome != SlotChange::Outcome::Confirmed) {
+        showRecheck(outcome);
         return;
     }
     QTreeWidgetItem *item = m_list->topLevelItem(slot);
@@ -341,8 +370,12 @@ void ProgramListDialog::deleteSelected()
                                   QStringLiteral("Delete Success!"));
 }
 
-void ProgramListDialog::showRecheck()
+// A change the device did not confirm; a device that vanished meanwhile has
+// ended the session instead.
+void ProgramListDialog::showRecheck(SlotChange::Outcome outcome)
 {
+    if (outcome == SlotChange::Outcome::Lost)
+        return;
     m_context.prompts.showMessage(this, DialogPrompts::Icon::Warning, QStringLiteral("Warnning"),
                                   QStringLiteral("Recheck By Refresh List!"));
 }

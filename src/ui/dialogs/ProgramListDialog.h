@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/ProgramListing.h"
+#include "link/SlotChange.h"
 #include "ui/dialogs/ProgramMemoryContext.h"
 
 #include <QDialog>
@@ -31,6 +32,11 @@ struct SlotDescription;
 // counts the idle ticks. The actions are usable once the list was completed
 // by slot 050 or by "Stop List". Recall, protection, recall lock and delete
 // block while they wait for the device.
+//
+// A device that vanishes from the dialog's port ends the session as it does
+// on the main window's port (ProgramMemoryContext::reportDeviceLost): the
+// listing stops, nothing in the dialog can be used any more, and the main
+// window's port stays closed when the dialog goes.
 class ProgramListDialog : public QDialog
 {
     Q_OBJECT
@@ -69,6 +75,8 @@ private:
     void buildControls();
     LinkContext ownContext() const;
     void onDataReceived();
+    void onOwnPortLost();
+    void reopenMainPort();
     void take(const ProgramListing::Step &step);
     void addRow(const SlotDescription &slot);
     void endRun();
@@ -82,7 +90,7 @@ private:
     void changeProtection();
     void changeRecallLock();
     void deleteSelected();
-    void showRecheck();
+    void showRecheck(SlotChange::Outcome outcome);
 
     ProgramMemoryContext &m_context;
     std::unique_ptr<SerialLink> m_own;
@@ -90,6 +98,7 @@ private:
     QTimer m_timer;
     bool m_closedMainPort = false;
     bool m_runEnded = false; // "Stop List" off, "Refresh" on
+    bool m_lost = false;     // the device vanished from the dialog's port
     int m_selected = -1;
 
     QTreeWidget *m_list = nullptr;

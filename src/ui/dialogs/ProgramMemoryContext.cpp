@@ -1,10 +1,16 @@
 #include "ui/dialogs/ProgramMemoryContext.h"
 
 #include "link/SerialPortLink.h"
+#include "link/SessionLoss.h"
 
 QString ProgramMemoryContext::sessionPortPath() const
 {
     return portPath ? portPath() : link.portName();
+}
+
+void ProgramMemoryContext::reportDeviceLost() const
+{
+    endLostSession(linkContext(), image);
 }
 
 std::unique_ptr<SerialLink> ProgramMemoryContext::newListLink() const

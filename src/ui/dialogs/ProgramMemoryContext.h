@@ -40,6 +40,11 @@ struct ProgramMemoryContext {
     LinkFactory makeListLink = {};
 
     LinkContext linkContext() const { return {link, waiter, session, observer}; }
+    // The device vanished under a port that a dialog opened for itself: the
+    // session ends as it does when the main window's port loses the device
+    // (endLostSession). Losses on the main window's port are the main
+    // window's to handle.
+    void reportDeviceLost() const;
     QString sessionPortPath() const;
     std::unique_ptr<SerialLink> newListLink() const;
 };

@@ -268,6 +268,7 @@ void RestoreProgramDialog::storeIntoSelected()
         break;
     case SlotStore::Outcome::NotSent:
     case SlotStore::Outcome::NoReply:
+    case SlotStore::Outcome::Lost:
         return;
     }
 
@@ -287,6 +288,10 @@ void RestoreProgramDialog::storeIntoSelected()
     m_savedName = image.programName();
     m_savedInfo = image.programInfo();
     showSaved();
+    // A device that vanished after the store has ended the session; the
+    // line says so and stays as it is.
+    if (!m_context.link.isOpen())
+        return;
     const DeviceSession &session = m_context.session;
     m_context.observer.connectionStatus(connectionStatusLine(session.deviceId, number, session.portIndex, true));
 }
@@ -328,13 +333,16 @@ void RestoreProgramDialog::confirmAndRestore()
     const QByteArray savedInfo = CommandBody::paddedProgramInfo(bytesOf(m_shownInfo));
 
     if (name != savedName || info != savedInfo) {
+        using Write = ProgramTextWrite::Outcome;
         ProgramTextWrite write(m_context.linkContext());
+        Write outcome = Write::NotSent;
         if (name != savedName)
-            write.rename(name);
-        if (info != savedInfo)
-            write.describe(info);
+            outcome = write.rename(name);
+        if (info != savedInfo && outcome != Write::Lost)
+            outcome = write.describe(info);
+        // Storing back is for a device that is still there.
         const int current = m_context.image.programId();
-        if (ProgramSlots::isSlot(current)) {
+        if (ProgramSlots::isSlot(current) && outcome != Write::Lost) {
             selectEntry(current);
             storeIntoSelected();
         }

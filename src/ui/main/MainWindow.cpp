@@ -611,16 +611,20 @@ void MainWindow::openPanelLock()
 
 void MainWindow::menuCommand(int command)
 {
+    // The menus offer these only while a device is connected; a command
+    // that comes after the session ended opens nothing.
     switch (command) {
     case MainMenus::ProgramList:
         if (m_session.connected)
             openProgramList();
         break;
     case MainMenus::ProgramRestore:
-        openRestoreProgram();
+        if (m_session.connected)
+            openRestoreProgram();
         break;
     case MainMenus::DeviceInformation:
-        openDeviceInformation();
+        if (m_session.connected)
+            openDeviceInformation();
         break;
     case MainMenus::PanelLock:
         openPanelLock();
