@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -112,12 +113,13 @@ void TestToolCatalogue::eqImportReadsACatalogueEntry()
                                QStringLiteral("1"), filters, QStringLiteral("-o"), out});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
 
-    // Only the band changed; the rest is the entry's.
+    // Only the first band changed (of both inputs: the entry links them);
+    // the rest is the entry's.
     const ToolRun d = runTool({QStringLiteral("diff"), entry, out});
     QCOMPARE(d.exitCode, 1);
+    const QRegularExpression band(QStringLiteral("^inputs/IN-[12]/bands/band 1/|field\\(s\\) differ$"));
     for (const QString &line : d.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        QVERIFY2(line.startsWith(QLatin1String("inputs/IN-1/bands/band 1/")) || line.endsWith(QLatin1String("differ")),
-                 qPrintable(line));
+        QVERIFY2(band.match(line).hasMatch(), qPrintable(line));
     QVERIFY2(d.out.contains(QLatin1String("band 1/freqIndex")), qPrintable(d.out));
 }
 

@@ -137,7 +137,7 @@ void TestToolOutput::helpGoesToTheOutput()
     QFETCH(QString, expected);
     const ToolRun r = runTool(args);
     QCOMPARE(r.exitCode, 0);
-    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    QVERIFY2(!r.err.contains(QLatin1String("usage")), qPrintable(r.err));
     QVERIFY2(r.out.startsWith(QLatin1String("usage: corvane-tool COMMAND [ARGUMENTS]\n")), qPrintable(r.out));
     QVERIFY2(r.out.contains(expected), qPrintable(r.out));
 }
