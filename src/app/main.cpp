@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -33,32 +32,44 @@ void printHelp()
                 qPrintable(catalogue));
 }
 
+void printUsageError(const QString &argument)
+{
+    std::fprintf(stderr, "corvane: unknown argument '%s'\nUsage: corvane [--help | --version]\n", qPrintable(argument));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     SafeFile::ignoreFileSizeSignal();
-    // Answered before any window system is touched, so that they work
-    // without a display.
-    for (int i = 1; i < argc; ++i) {
-        const bool help = std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0;
-        const bool version = std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0;
-        if (help || version) {
-            QCoreApplication core(argc, argv);
-            if (help)
-                printHelp();
-            else
-                std::printf("corvane %s\n", CORVANE_VERSION);
-            return 0;
-        }
+    // Read before any window system is touched, so that --help, --version
+    // and a wrong argument are answered without a display.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const Application::StartRequest request = Application::readArguments(arguments);
+    switch (request.kind) {
+    case Application::StartRequest::Kind::Help:
+    case Application::StartRequest::Kind::Version: {
+        QCoreApplication core(argc, argv);
+        if (request.kind == Application::StartRequest::Kind::Help)
+            printHelp();
+        else
+            std::printf("corvane %s\n", CORVANE_VERSION);
+        return 0;
+    }
+    case Application::StartRequest::Kind::Unknown:
+        printUsageError(request.unknown);
+        return 2;
+    case Application::StartRequest::Kind::Run:
+        break;
     }
 
     QApplication app(argc, argv);
     // What remains once the toolkit took its own options.
     const QStringList rest = app.arguments().mid(1);
     if (!rest.isEmpty()) {
-        std::fprintf(stderr, "corvane: unknown argument '%s'\nUsage: corvane [--help | --version]\n",
-                     qPrintable(rest.first()));
+        printUsageError(rest.first());
         return 2;
     }
     return Application::run(app);

@@ -13,3 +13,13 @@ struct ToolRun {
 };
 
 ToolRun runTool(const QStringList &args, int timeoutMs = 60000);
+
+// Where the tool's standard output goes, and a limit on the size of every
+// file it writes.
+struct ToolSetup {
+    QString outputFile;        // the standard output goes here ("/dev/full"); out stays empty
+    qint64 fileSizeLimit = -1; // bytes, as "ulimit -f" sets it; -1 for none. SIGXFSZ is left at its
+                               // default in the tool: the tool must ignore it on its own
+};
+
+ToolRun runTool(const QStringList &args, const ToolSetup &setup, int timeoutMs = 60000);

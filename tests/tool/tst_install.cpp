@@ -69,6 +69,8 @@ private slots:
     void installedCatalogueIsWhereTheProgramLooks();
     void helpAndVersionNeedNoWindow_data();
     void helpAndVersionNeedNoWindow();
+    void wrongArgumentsNeedNoWindow_data();
+    void wrongArgumentsNeedNoWindow();
     void packageHoldsProgramDesktopEntryIconAndCatalogue();
 
 private:
@@ -167,6 +169,30 @@ void TestInstall::helpAndVersionNeedNoWindow()
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.out.contains(expected), qPrintable(r.out));
     QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+}
+
+void TestInstall::wrongArgumentsNeedNoWindow_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("--bogus") << QStringList{"--bogus"} << "'--bogus'";
+    QTest::newRow("a file") << QStringList{"program.kvr"} << "'program.kvr'";
+    QTest::newRow("after a toolkit option") << QStringList{"-platform", "offscreen", "-x"} << "'-x'";
+    QTest::newRow("toolkit option without its value") << QStringList{"-style"} << "'-style'";
+}
+
+void TestInstall::wrongArgumentsNeedNoWindow()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, named);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QLatin1String(name));
+    const Run r = run(bin(QStringLiteral("corvane")), args, env, 20000);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(QLatin1String("unknown argument ") + named), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QLatin1String("Usage: corvane [--help | --version]")), qPrintable(r.err));
+    QVERIFY(r.out.isEmpty());
 }
 
 void TestInstall::packageHoldsProgramDesktopEntryIconAndCatalogue()

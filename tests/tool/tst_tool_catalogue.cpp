@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,6 +20,12 @@ QStringList shippedSources()
     return paths;
 }
 
+QString shippedEntry(const char *description)
+{
+    return Catalogue::entryFolder(QStringLiteral(CORVANE_BUILD_DATADIR)) + QLatin1Char('/') + QLatin1String(description)
+           + QLatin1String(Catalogue::Suffix);
+}
+
 const char *const Minimal = "[program]\ndescription = %1\n[output A]\ngain = -3 dB\n";
 
 } // namespace
@@ -31,6 +38,9 @@ private slots:
     void shippedEntriesCheckClean();
     void compileMatchesTheShippedEntry();
     void showReadsACatalogueEntry();
+    void diffReadsCatalogueEntries();
+    void eqImportReadsACatalogueEntry();
+    void pushTakesACatalogueEntry();
     void catalogueWritesEntriesNamedByDescription();
     void badSourceWritesNothing();
     void sameDescriptionTwiceIsRefused();
@@ -71,6 +81,57 @@ void TestToolCatalogue::showReadsACatalogueEntry()
     const ToolRun r = runTool({QStringLiteral("show"), entry});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY2(r.out.contains(QLatin1String("2WAY 2K + MONO SUB")), qPrintable(r.out));
+}
+
+void TestToolCatalogue::diffReadsCatalogueEntries()
+{
+    const QString twoWay = shippedEntry("Stereo 2-Way LR24 2 kHz with Mono Sub");
+    const ToolRun same = runTool({QStringLiteral("diff"), twoWay, twoWay});
+    QVERIFY2(same.exitCode == 0, qPrintable(same.err));
+    QCOMPARE(same.out, QStringLiteral("no differences\n"));
+
+    // An entry against the configuration file compiled from its own source,
+    // and against another entry.
+    const QString compiled = m_dir.filePath(QStringLiteral("two-way-for-diff.kvr"));
+    QCOMPARE(runTool({QStringLiteral("compile"),
+                      QStringLiteral(CORVANE_CATALOGUE_SOURCE_DIR "/stereo-2-way-mono-sub.program"), compiled})
+                 .exitCode,
+             0);
+    QCOMPARE(runTool({QStringLiteral("diff"), compiled, twoWay}).exitCode, 0);
+    const ToolRun other = runTool({QStringLiteral("diff"), twoWay, shippedEntry("Flat Full Range Pass-Through")});
+    QVERIFY2(other.exitCode == 1, qPrintable(other.err));
+    QVERIFY2(other.out.contains(QLatin1String("programName: ")), qPrintable(other.out));
+}
+
+void TestToolCatalogue::eqImportReadsACatalogueEntry()
+{
+    const QString entry = shippedEntry("Stereo 2-Way LR24 2 kHz with Mono Sub");
+    const QString filters = m_dir.filePath(QStringLiteral("filters.txt"));
+    writeFile(filters, "Filter 1: ON PK Fc 63 Hz Gain -5 dB Q 4.33\n");
+    const QString out = m_dir.filePath(QStringLiteral("imported.kvr"));
+    const ToolRun r = runTool({QStringLiteral("eq"), QStringLiteral("import"), entry, QStringLiteral("--input"),
+                               QStringLiteral("1"), filters, QStringLiteral("-o"), out});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+
+    // Only the first band changed (of both inputs: the entry links them);
+    // the rest is the entry's.
+    const ToolRun d = runTool({QStringLiteral("diff"), entry, out});
+    QCOMPARE(d.exitCode, 1);
+    const QRegularExpression band(QStringLiteral("^inputs/IN-[12]/bands/band 1/|field\\(s\\) differ$"));
+    for (const QString &line : d.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        QVERIFY2(band.match(line).hasMatch(), qPrintable(line));
+    QVERIFY2(d.out.contains(QLatin1String("band 1/freqIndex")), qPrintable(d.out));
+}
+
+void TestToolCatalogue::pushTakesACatalogueEntry()
+{
+    // The entry is read (no complaint about its name); the missing serial
+    // device ends the push.
+    const ToolRun r
+        = runTool({QStringLiteral("push"), QStringLiteral("--port"), m_dir.filePath(QStringLiteral("no-such-port")),
+                   QStringLiteral("--id"), QStringLiteral("1"), shippedEntry("Flat Full Range Pass-Through")});
+    QCOMPARE(r.exitCode, 3);
+    QVERIFY2(!r.err.contains(QLatin1String(".kvr")), qPrintable(r.err));
 }
 
 void TestToolCatalogue::catalogueWritesEntriesNamedByDescription()

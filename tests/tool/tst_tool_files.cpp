@@ -150,6 +150,9 @@ void TestToolFiles::wrongArguments_data()
     QTest::newRow("new without file") << QStringList{"new"};
     QTest::newRow("show two files") << QStringList{"show", "a.kvr", "b.kvr"};
     QTest::newRow("check option") << QStringList{"check", "--json"};
+    QTest::newRow("unknown option") << QStringList{"show", "--bogus", "a.kvr"};
+    QTest::newRow("unknown option before the command") << QStringList{"--bogus", "show", "a.kvr"};
+    QTest::newRow("value to an option without one") << QStringList{"show", "--json=yes", "a.kvr"};
 }
 
 void TestToolFiles::wrongArguments()

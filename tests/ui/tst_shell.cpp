@@ -308,6 +308,9 @@ private slots:
     void animatedCursorStepsAndStops();
     void mainWindowRunsTheAnimatedCursor();
 
+    void startArguments_data();
+    void startArguments();
+
     // Last: it gives the application the program's look for good.
     void applicationRunsUntilExitIsConfirmed();
 
@@ -779,6 +782,37 @@ void TestShell::mainWindowRunsTheAnimatedCursor()
     QVERIFY(!cursor.isStepping());
     // Buttons keep their hand.
     QCOMPARE(window->button(1003)->cursor().shape(), Qt::PointingHandCursor);
+}
+
+void TestShell::startArguments_data()
+{
+    using Kind = Application::StartRequest::Kind;
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("unknown");
+    QTest::newRow("nothing") << QStringList{} << Kind::Run << "";
+    QTest::newRow("--help") << QStringList{"--help"} << Kind::Help << "";
+    QTest::newRow("-v") << QStringList{"-v"} << Kind::Version << "";
+    QTest::newRow("help wins over a wrong argument") << QStringList{"--bogus", "-h"} << Kind::Help << "";
+    QTest::newRow("toolkit options") << QStringList{"-platform", "offscreen",         "--style",       "fusion",
+                                                    "-reverse",  "-stylesheet=a.qss", "-qwindowtitle", "--help me"}
+                                     << Kind::Run << "";
+    QTest::newRow("--bogus") << QStringList{"--bogus"} << Kind::Unknown << "--bogus";
+    QTest::newRow("the first of two") << QStringList{"file.kvr", "--bogus"} << Kind::Unknown << "file.kvr";
+    QTest::newRow("after a toolkit option") << QStringList{"-platform", "offscreen", "x"} << Kind::Unknown << "x";
+    QTest::newRow("toolkit option without its value") << QStringList{"-platform"} << Kind::Unknown << "-platform";
+    QTest::newRow("a lone dash") << QStringList{"-"} << Kind::Unknown << "-";
+    QTest::newRow("two dashes") << QStringList{"--"} << Kind::Unknown << "--";
+}
+
+void TestShell::startArguments()
+{
+    QFETCH(QStringList, args);
+    QFETCH(Application::StartRequest::Kind, kind);
+    QFETCH(QString, unknown);
+    const Application::StartRequest request = Application::readArguments(args);
+    QCOMPARE(request.kind, kind);
+    QCOMPARE(request.unknown, unknown);
 }
 
 void TestShell::applicationRunsUntilExitIsConfirmed()

@@ -4,6 +4,7 @@
 #include "files/ConfigFile.h"
 #include "files/ProgramText.h"
 
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -23,16 +24,20 @@ bool compileSource(const QString &source, ProgramText::Result &result, ToolIo io
 
 int cmdCompile(const QStringList &args, ToolIo io)
 {
-    if (args.size() != 2 || args[0].startsWith(QLatin1String("--")) || args[1].startsWith(QLatin1String("--"))) {
+    QCommandLineParser parser;
+    if (const int rc = readArguments(QStringLiteral("compile"), parser, args, io); rc != Exit::Ok)
+        return rc;
+    const QStringList files = parser.positionalArguments();
+    if (files.size() != 2) {
         io.err << "compile: give a source text and the configuration file to write\n";
         return Exit::BadArguments;
     }
     ProgramText::Result program;
-    if (!compileSource(args[0], program, io))
+    if (!compileSource(files[0], program, io))
         return Exit::Usage;
-    const ConfigFile::SaveResult saved = ConfigFile::save(args[1], program.image);
+    const ConfigFile::SaveResult saved = ConfigFile::save(files[1], program.image);
     if (!saved.ok()) {
-        io.err << args[1] << ": " << saved.reason << "\n";
+        io.err << files[1] << ": " << saved.reason << "\n";
         return Exit::Usage;
     }
     return Exit::Ok;
@@ -40,11 +45,15 @@ int cmdCompile(const QStringList &args, ToolIo io)
 
 int cmdCatalogue(const QStringList &args, ToolIo io)
 {
-    if (args.size() < 2 || args[0].startsWith(QLatin1String("--"))) {
+    QCommandLineParser parser;
+    if (const int rc = readArguments(QStringLiteral("catalogue"), parser, args, io); rc != Exit::Ok)
+        return rc;
+    const QStringList files = parser.positionalArguments();
+    if (files.size() < 2) {
         io.err << "catalogue: give the folder to write into and at least one source text\n";
         return Exit::BadArguments;
     }
-    const QString folder = args[0];
+    const QString folder = files[0];
     if (!QFileInfo(folder).isDir()) {
         io.err << folder << ": no such folder\n";
         return Exit::Usage;
@@ -54,7 +63,7 @@ int cmdCatalogue(const QStringList &args, ToolIo io)
     QList<ProgramText::Result> programs;
     QSet<QString> names;
     bool good = true;
-    for (const QString &source : args.mid(1)) {
+    for (const QString &source : files.mid(1)) {
         ProgramText::Result program;
         if (!compileSource(source, program, io)) {
             good = false;

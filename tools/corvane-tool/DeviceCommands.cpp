@@ -11,6 +11,8 @@
 #include "link/Waiter.h"
 #include "model/ProgramImage.h"
 
+#include <QCommandLineParser>
+
 namespace {
 
 // Prints the command status line as it changes, and warnings.
@@ -44,45 +46,42 @@ struct DeviceArguments {
     QString file;
 };
 
-bool parseArguments(const char *command, const QStringList &args, DeviceArguments &out, ToolIo io)
+// The file is written by pull and read by push: pull needs a configuration
+// file name, push takes a custom configuration as well.
+int parseArguments(const char *command, const QStringList &args, bool writesFile, DeviceArguments &out, ToolIo io)
 {
     const auto fail = [&](const QString &why) {
         io.err << command << ": " << why << "\n";
-        return false;
+        return Exit::BadArguments;
     };
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (a == QLatin1String("--port") || a == QLatin1String("--id")) {
-            if (i + 1 >= args.size())
-                return fail(a + QLatin1String(" needs a value"));
-            const QString value = args[++i];
-            if (a == QLatin1String("--port")) {
-                out.port = value;
-            } else {
-                bool ok = false;
-                const int number = value.toInt(&ok);
-                if (!ok || number < 1 || number > 50 || value.size() > 2)
-                    return fail(QLatin1String("the device id is a number from 01 to 50, not \"") + value
-                                + QLatin1Char('"'));
-                out.deviceNumber = number;
-            }
-        } else if (a.startsWith(QLatin1String("--"))) {
-            return fail(QLatin1String("unknown option ") + a);
-        } else if (!out.file.isEmpty()) {
-            return fail(QLatin1String("give only one file"));
-        } else {
-            out.file = a;
-        }
+    QCommandLineParser parser;
+    const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("path"));
+    const QCommandLineOption id(QStringLiteral("id"), QString(), QStringLiteral("number"));
+    parser.addOptions({port, id});
+    if (const int rc = readArguments(QLatin1String(command), parser, args, io); rc != Exit::Ok)
+        return rc;
+    if (parser.isSet(id)) {
+        const QString value = parser.value(id);
+        bool ok = false;
+        const int number = value.toInt(&ok);
+        if (!ok || number < 1 || number > 50 || value.size() > 2)
+            return fail(QLatin1String("the device id is a number from 01 to 50, not \"") + value + QLatin1Char('"'));
+        out.deviceNumber = number;
     }
+    out.port = parser.value(port);
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1)
+        return fail(QLatin1String("give only one file"));
+    out.file = files.value(0);
     if (out.port.isEmpty())
         return fail(QStringLiteral("give the serial device with --port PATH"));
     if (out.deviceNumber == 0)
         return fail(QStringLiteral("give the device id with --id NN"));
     if (out.file.isEmpty())
         return fail(QStringLiteral("give the configuration file"));
-    if (!ConfigFile::hasConfigExtension(out.file))
+    if (writesFile && !ConfigFile::hasConfigExtension(out.file))
         return fail(out.file + QLatin1String(": a configuration file name ends in .kvr"));
-    return true;
+    return Exit::Ok;
 }
 
 QString printable(const QByteArray &bytes)
@@ -172,8 +171,8 @@ void printDifferences(const QList<FieldDifference> &differences, const QString &
 int cmdPull(const QStringList &args, ToolIo io)
 {
     DeviceArguments a;
-    if (!parseArguments("pull", args, a, io))
-        return Exit::BadArguments;
+    if (const int rc = parseArguments("pull", args, true, a, io); rc != Exit::Ok)
+        return rc;
 
     ProgramImage image;
     Session session(io);
@@ -203,13 +202,14 @@ int cmdPull(const QStringList &args, ToolIo io)
 int cmdPush(const QStringList &args, ToolIo io)
 {
     DeviceArguments a;
-    if (!parseArguments("push", args, a, io))
-        return Exit::BadArguments;
+    if (const int rc = parseArguments("push", args, false, a, io); rc != Exit::Ok)
+        return rc;
 
     ProgramImage image;
-    bool fileDataError = false;
-    if (!loadForTool(a.file, image, io, &fileDataError))
+    ConfigFile::LoadResult loaded;
+    if (!loadForTool(a.file, image, Loading::Checked, io, &loaded))
         return Exit::Usage;
+    const bool fileDataError = loaded.dataError;
     if (fileDataError)
         io.err << a.file << ": fields out of range were corrected before sending (see corvane-tool check)\n";
     const ProgramImage sent = image;

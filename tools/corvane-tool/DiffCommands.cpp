@@ -1,6 +1,5 @@
 #include "ExchangeCommands.h"
 
-#include "files/ConfigFile.h"
 #include "link/ConnectSequence.h"
 #include "link/DeviceSession.h"
 #include "link/DisconnectSequence.h"
@@ -9,6 +8,8 @@
 #include "link/Waiter.h"
 #include "model/ProgramComparison.h"
 #include "model/ProgramImage.h"
+
+#include <QCommandLineParser>
 
 namespace {
 
@@ -44,38 +45,30 @@ struct DiffArguments {
     QStringList files;
 };
 
-bool parseDiffArguments(const QStringList &args, DiffArguments &a, ToolIo io)
+int parseDiffArguments(const QStringList &args, DiffArguments &a, ToolIo io)
 {
     const auto fail = [&](const QString &why) {
         io.err << "diff: " << why << "\n";
-        return false;
+        return Exit::BadArguments;
     };
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        if (arg == QLatin1String("--port") || arg == QLatin1String("--id")) {
-            if (i + 1 >= args.size())
-                return fail(arg + QLatin1String(" needs a value"));
-            const QString value = args[++i];
-            if (arg == QLatin1String("--port")) {
-                if (!a.port.isEmpty())
-                    return fail(QStringLiteral("--port given twice"));
-                a.port = value;
-            } else {
-                bool ok = false;
-                const int number = value.toInt(&ok);
-                if (!ok || number < 1 || number > 50 || value.size() > 2)
-                    return fail(QLatin1String("the device id is a number from 01 to 50, not \"") + value
-                                + QLatin1Char('"'));
-                a.deviceNumber = number;
-                a.idGiven = true;
-            }
-        } else if (arg.startsWith(QLatin1String("--"))) {
-            return fail(QLatin1String("unknown option ") + arg);
-        } else {
-            a.files << arg;
-        }
+    QCommandLineParser parser;
+    const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("path"));
+    const QCommandLineOption id(QStringLiteral("id"), QString(), QStringLiteral("number"));
+    parser.addOptions({port, id});
+    if (const int rc = readArguments(QStringLiteral("diff"), parser, args, io); rc != Exit::Ok)
+        return rc;
+    a.port = parser.value(port);
+    a.idGiven = parser.isSet(id);
+    if (a.idGiven) {
+        const QString value = parser.value(id);
+        bool ok = false;
+        const int number = value.toInt(&ok);
+        if (!ok || number < 1 || number > 50 || value.size() > 2)
+            return fail(QLatin1String("the device id is a number from 01 to 50, not \"") + value + QLatin1Char('"'));
+        a.deviceNumber = number;
     }
-    const bool device = !a.port.isEmpty() || a.idGiven;
+    a.files = parser.positionalArguments();
+    const bool device = parser.isSet(port) || a.idGiven;
     if (device) {
         if (a.port.isEmpty())
             return fail(QStringLiteral("give the serial device with --port PATH"));
@@ -86,17 +79,7 @@ bool parseDiffArguments(const QStringList &args, DiffArguments &a, ToolIo io)
     } else if (a.files.size() != 2) {
         return fail(QStringLiteral("give two configuration files, or --port PATH --id NN and one file"));
     }
-    return true;
-}
-
-bool loadRaw(const QString &path, ProgramImage &image, ToolIo io)
-{
-    const ConfigFile::LoadResult r = ConfigFile::loadUnchecked(path, image);
-    if (!r.ok()) {
-        io.err << path << ": " << r.reason << "\n";
-        return false;
-    }
-    return true;
+    return Exit::Ok;
 }
 
 int report(const QList<FieldDifference> &differences, ToolIo io)
@@ -150,15 +133,16 @@ int compareWithDevice(const DiffArguments &a, const ProgramImage &file, ToolIo i
 int cmdDiff(const QStringList &args, ToolIo io)
 {
     DiffArguments a;
-    if (!parseDiffArguments(args, a, io))
-        return Exit::BadArguments;
+    if (const int rc = parseDiffArguments(args, a, io); rc != Exit::Ok)
+        return rc;
+    // Files are compared byte for byte, out-of-range values and all.
     ProgramImage first;
-    if (!loadRaw(a.files[0], first, io))
+    if (!loadForTool(a.files[0], first, Loading::AsStored, io))
         return Exit::Usage;
     if (!a.port.isEmpty())
         return compareWithDevice(a, first, io);
     ProgramImage second;
-    if (!loadRaw(a.files[1], second, io))
+    if (!loadForTool(a.files[1], second, Loading::AsStored, io))
         return Exit::Usage;
     return report(ProgramComparison::compare(first, second), io);
 }

@@ -9,6 +9,7 @@
 #include "model/ProgramImage.h"
 #include "model/ValueTables.h"
 
+#include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
 
@@ -25,39 +26,35 @@ struct EqArguments {
     QStringList files;
 };
 
-bool parseEqArguments(const char *command, const QStringList &args, bool takesFormat, bool takesOut, EqArguments &a,
-                      ToolIo io)
+int parseEqArguments(const char *command, const QStringList &args, bool takesFormat, bool takesOut, EqArguments &a,
+                     ToolIo io)
 {
-    const auto fail = [&](const QString &why) {
-        io.err << command << ": " << why << "\n";
-        return false;
-    };
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        const bool valued = arg == QLatin1String("--input") || arg == QLatin1String("--output")
-                            || (takesFormat && arg == QLatin1String("--format"))
-                            || (takesOut && arg == QLatin1String("-o"));
-        if (valued) {
-            if (i + 1 >= args.size())
-                return fail(arg + QLatin1String(" needs a value"));
-            QString *target = arg == QLatin1String("--input")    ? &a.input
-                              : arg == QLatin1String("--output") ? &a.output
-                              : arg == QLatin1String("--format") ? &a.format
-                                                                 : &a.outFile;
-            if (!target->isEmpty() || (target == &a.outFile && a.outGiven))
-                return fail(arg + QLatin1String(" given twice"));
-            *target = args[++i];
-            if (target == &a.outFile)
-                a.outGiven = true;
-        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
-            return fail(QLatin1String("unknown option ") + arg);
-        } else {
-            a.files << arg;
-        }
+    QCommandLineParser parser;
+    const QCommandLineOption input(QStringLiteral("input"), QString(), QStringLiteral("1|2"));
+    const QCommandLineOption output(QStringLiteral("output"), QString(), QStringLiteral("A..F"));
+    const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("rew|apo"));
+    const QCommandLineOption out(QStringLiteral("o"), QString(), QStringLiteral("OUT.kvr"));
+    parser.addOptions({input, output});
+    if (takesFormat)
+        parser.addOption(format);
+    if (takesOut)
+        parser.addOption(out);
+    if (const int rc = readArguments(QLatin1String(command), parser, args, io); rc != Exit::Ok)
+        return rc;
+    a.input = parser.value(input);
+    a.output = parser.value(output);
+    if (takesFormat)
+        a.format = parser.value(format);
+    if (takesOut) {
+        a.outGiven = parser.isSet(out);
+        a.outFile = parser.value(out);
     }
-    if (a.input.isEmpty() == a.output.isEmpty())
-        return fail(QStringLiteral("give either --input 1|2 or --output A..F"));
-    return true;
+    a.files = parser.positionalArguments();
+    if (a.input.isEmpty() == a.output.isEmpty()) {
+        io.err << command << ": give either --input 1|2 or --output A..F\n";
+        return Exit::BadArguments;
+    }
+    return Exit::Ok;
 }
 
 std::optional<EqChannel> channelOf(const char *command, const EqArguments &a, ToolIo io)
@@ -91,8 +88,8 @@ QString bandSummary(const PeqBand &band)
 int eqExport(const QStringList &args, ToolIo io)
 {
     EqArguments a;
-    if (!parseEqArguments("eq export", args, true, false, a, io))
-        return Exit::BadArguments;
+    if (const int rc = parseEqArguments("eq export", args, true, false, a, io); rc != Exit::Ok)
+        return rc;
     if (a.files.size() != 1) {
         io.err << "eq export: give one configuration file (FILE.kvr)\n";
         return Exit::BadArguments;
@@ -108,10 +105,10 @@ int eqExport(const QStringList &args, ToolIo io)
     }
 
     ProgramImage image;
-    bool dataError = false;
-    if (!loadForTool(a.files[0], image, io, &dataError))
+    ConfigFile::LoadResult loaded;
+    if (!loadForTool(a.files[0], image, Loading::Checked, io, &loaded))
         return Exit::Usage;
-    if (dataError)
+    if (loaded.dataError)
         io.err << a.files[0]
                << ": fields out of range were reset before the export (\"corvane-tool check\" lists "
                   "them)\n";
@@ -151,8 +148,8 @@ std::optional<QString> readFilterText(const QString &path, ToolIo io)
 int eqImport(const QStringList &args, ToolIo io)
 {
     EqArguments a;
-    if (!parseEqArguments("eq import", args, false, true, a, io))
-        return Exit::BadArguments;
+    if (const int rc = parseEqArguments("eq import", args, false, true, a, io); rc != Exit::Ok)
+        return rc;
     if (a.files.size() != 2) {
         io.err << "eq import: give the configuration file (FILE.kvr) and the filter text\n";
         return Exit::BadArguments;
@@ -169,11 +166,8 @@ int eqImport(const QStringList &args, ToolIo io)
 
     // Everything but the channel's bands goes out as it came in.
     ProgramImage image;
-    const ConfigFile::LoadResult loaded = ConfigFile::loadUnchecked(kvr, image);
-    if (!loaded.ok()) {
-        io.err << kvr << ": " << loaded.reason << "\n";
+    if (!loadForTool(kvr, image, Loading::AsStored, io))
         return Exit::Usage;
-    }
     ProgramImage checked = image;
     if (checked.checkRanges())
         io.err << kvr << ": fields out of range are kept as they are (\"corvane-tool check\" lists them)\n";
@@ -219,6 +213,8 @@ int cmdEq(const QStringList &args, ToolIo io)
         return eqExport(args.mid(1), io);
     if (what == QLatin1String("import"))
         return eqImport(args.mid(1), io);
+    if (what == QLatin1String("--help") || what == QLatin1String("-h"))
+        return Exit::HelpAsked;
     io.err << "eq: say export or import\n";
     return Exit::BadArguments;
 }

@@ -5,6 +5,7 @@
 #include "files/ConfigFile.h"
 #include "model/ProgramImage.h"
 
+#include <QCommandLineParser>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,8 +18,9 @@ bool isCatalogueEntry(const QString &path)
     return QFileInfo(path).fileName().endsWith(QLatin1String(Catalogue::Suffix), Qt::CaseInsensitive);
 }
 
-ConfigFile::LoadResult loadProgramFile(const QString &path, ProgramImage &image, bool checked)
+ConfigFile::LoadResult loadProgramFile(const QString &path, ProgramImage &image, Loading how)
 {
+    const bool checked = how == Loading::Checked;
     if (isCatalogueEntry(path))
         return checked ? Catalogue::load(path, image) : ConfigFile::loadProgramUnchecked(path, image);
     return checked ? ConfigFile::load(path, image) : ConfigFile::loadUnchecked(path, image);
@@ -26,29 +28,31 @@ ConfigFile::LoadResult loadProgramFile(const QString &path, ProgramImage &image,
 
 } // namespace
 
-bool loadForTool(const QString &path, ProgramImage &image, ToolIo io, bool *dataError)
+bool loadForTool(const QString &path, ProgramImage &image, Loading how, ToolIo io, ConfigFile::LoadResult *result)
 {
-    const ConfigFile::LoadResult r = loadProgramFile(path, image, true);
-    if (!r.ok()) {
+    const ConfigFile::LoadResult r = loadProgramFile(path, image, how);
+    if (!r.ok())
         io.err << path << ": " << r.reason << "\n";
-        return false;
-    }
-    if (dataError)
-        *dataError = r.dataError;
-    return true;
+    if (result)
+        *result = r;
+    return r.ok();
 }
 
 int cmdNew(const QStringList &args, ToolIo io)
 {
-    if (args.size() != 1) {
+    QCommandLineParser parser;
+    if (const int rc = readArguments(QStringLiteral("new"), parser, args, io); rc != Exit::Ok)
+        return rc;
+    const QStringList files = parser.positionalArguments();
+    if (files.size() != 1) {
         io.err << "new: give exactly one file name\n";
         return Exit::BadArguments;
     }
     ProgramImage image;
     image.resetToDefaults();
-    const ConfigFile::SaveResult r = ConfigFile::save(args[0], image);
+    const ConfigFile::SaveResult r = ConfigFile::save(files[0], image);
     if (!r.ok()) {
-        io.err << args[0] << ": " << r.reason << "\n";
+        io.err << files[0] << ": " << r.reason << "\n";
         return Exit::Usage;
     }
     return Exit::Ok;
@@ -56,18 +60,20 @@ int cmdNew(const QStringList &args, ToolIo io)
 
 int cmdShow(const QStringList &args, ToolIo io)
 {
-    QStringList rest = args;
-    const bool json = rest.removeAll(QStringLiteral("--json")) > 0;
-    if (rest.size() != 1 || rest[0].startsWith(QLatin1String("--"))) {
+    QCommandLineParser parser;
+    const QCommandLineOption jsonOption(QStringLiteral("json"));
+    parser.addOption(jsonOption);
+    if (const int rc = readArguments(QStringLiteral("show"), parser, args, io); rc != Exit::Ok)
+        return rc;
+    const QStringList files = parser.positionalArguments();
+    if (files.size() != 1) {
         io.err << "show: give one file name, and --json for JSON\n";
         return Exit::BadArguments;
     }
+    const bool json = parser.isSet(jsonOption);
     ProgramImage image;
-    const ConfigFile::LoadResult r = loadProgramFile(rest[0], image, false);
-    if (!r.ok()) {
-        io.err << rest[0] << ": " << r.reason << "\n";
+    if (!loadForTool(files[0], image, Loading::AsStored, io))
         return Exit::Usage;
-    }
     const DescriptionNode root = describeImage(image);
     if (json)
         io.out << QJsonDocument(descriptionJson(root).toObject()).toJson(QJsonDocument::Indented);
@@ -78,16 +84,18 @@ int cmdShow(const QStringList &args, ToolIo io)
 
 int cmdCheck(const QStringList &args, ToolIo io)
 {
-    if (args.size() != 1 || args[0].startsWith(QLatin1String("--"))) {
+    QCommandLineParser parser;
+    if (const int rc = readArguments(QStringLiteral("check"), parser, args, io); rc != Exit::Ok)
+        return rc;
+    const QStringList files = parser.positionalArguments();
+    if (files.size() != 1) {
         io.err << "check: give exactly one file name\n";
         return Exit::BadArguments;
     }
     ProgramImage image;
-    const ConfigFile::LoadResult r = loadProgramFile(args[0], image, true);
-    if (!r.ok()) {
-        io.err << args[0] << ": " << r.reason << "\n";
+    ConfigFile::LoadResult r;
+    if (!loadForTool(files[0], image, Loading::Checked, io, &r))
         return Exit::Usage;
-    }
     for (const RangeCorrection &c : r.corrections) {
         io.out << c.field.label() << ": found " << c.found;
         if (c.kept)

@@ -10,6 +10,7 @@
 #include "response/ResponseGraph.h"
 
 #include <QBuffer>
+#include <QCommandLineParser>
 #include <QImageWriter>
 
 #include <optional>
@@ -34,47 +35,66 @@ struct Options {
     QString png;
 };
 
-// Reads the arguments. `valued` lists the options the command takes;
-// --curve takes one word, or "band" and a number.
-bool parseOptions(const char *command, const QStringList &args, const QStringList &valued, Options &o, ToolIo io)
+// "--curve band N" takes two words; they go to the parser as one value,
+// "band N".
+QStringList joinCurveBand(const QStringList &args)
+{
+    QStringList joined;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == QLatin1String("--")) {
+            joined << args.mid(i);
+            break;
+        }
+        const bool spaced = a == QLatin1String("--curve") && args.value(i + 1) == QLatin1String("band");
+        const bool glued = a == QLatin1String("--curve=band");
+        if ((spaced && i + 2 < args.size()) || (glued && i + 1 < args.size())) {
+            i += spaced ? 2 : 1;
+            joined << QStringLiteral("--curve") << QLatin1String("band ") + args[i];
+        } else {
+            joined << a;
+        }
+    }
+    return joined;
+}
+
+// Reads the arguments. `valued` lists the options the command takes, all
+// with a value; --curve takes one word, or "band" and a number.
+int parseOptions(const char *command, const QStringList &args, const QStringList &valued, Options &o, ToolIo io)
 {
     auto fail = [&](const QString &why) {
         io.err << command << ": " << why << "\n";
-        return false;
+        return Exit::BadArguments;
     };
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (!a.startsWith(QLatin1String("--"))) {
-            if (!o.file.isEmpty())
-                return fail(QStringLiteral("give one file name (found \"%1\" and \"%2\")").arg(o.file, a));
-            o.file = a;
-            continue;
-        }
-        if (!valued.contains(a))
-            return fail(QStringLiteral("unknown option %1").arg(a));
-        if (i + 1 >= args.size())
-            return fail(QStringLiteral("%1 needs a value").arg(a));
-        const QString value = args[++i];
-        QString *target = a == QLatin1String("--output")  ? &o.output
-                          : a == QLatin1String("--input") ? &o.input
-                          : a == QLatin1String("--curve") ? &o.curve
-                          : a == QLatin1String("--view")  ? &o.view
-                          : a == QLatin1String("--band")  ? &o.band
-                                                          : &o.png;
-        if (!target->isEmpty())
-            return fail(QStringLiteral("%1 given twice").arg(a));
-        *target = value;
-        if (a == QLatin1String("--curve") && value == QLatin1String("band")) {
-            if (i + 1 >= args.size())
-                return fail(QStringLiteral("--curve band needs a band number"));
-            o.curveBand = args[++i];
-        }
+    QCommandLineParser parser;
+    for (const QString &option : valued)
+        parser.addOption(QCommandLineOption(option.mid(2), QString(), QStringLiteral("value")));
+    if (const int rc = readArguments(QLatin1String(command), parser, joinCurveBand(args), io); rc != Exit::Ok)
+        return rc;
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1)
+        return fail(QStringLiteral("give one file name (found \"%1\" and \"%2\")").arg(files[0], files[1]));
+    o.file = files.value(0);
+    for (const QString &option : valued) {
+        QString *target = option == QLatin1String("--output")  ? &o.output
+                          : option == QLatin1String("--input") ? &o.input
+                          : option == QLatin1String("--curve") ? &o.curve
+                          : option == QLatin1String("--view")  ? &o.view
+                          : option == QLatin1String("--band")  ? &o.band
+                                                               : &o.png;
+        *target = parser.value(option.mid(2));
+    }
+    if (o.curve == QLatin1String("band"))
+        return fail(QStringLiteral("--curve band needs a band number"));
+    if (o.curve.startsWith(QLatin1String("band "))) {
+        o.curveBand = o.curve.mid(5);
+        o.curve = QStringLiteral("band");
     }
     if (o.file.isEmpty())
         return fail(QStringLiteral("give a configuration file (FILE.kvr)"));
     if (o.output.isEmpty() == o.input.isEmpty())
         return fail(QStringLiteral("give either --output A..F or --input 1|2"));
-    return true;
+    return Exit::Ok;
 }
 
 std::optional<Channel> parseChannel(const char *command, const Options &o, ToolIo io)
@@ -110,10 +130,10 @@ std::optional<int> parseBand(const char *command, const QString &text, const Cha
 bool loadChannel(const char *command, const QString &file, const Channel &channel, ProgramImage &image,
                  GraphSelection &selection, ToolIo io)
 {
-    bool dataError = false;
-    if (!loadForTool(file, image, io, &dataError))
+    ConfigFile::LoadResult loaded;
+    if (!loadForTool(file, image, Loading::Checked, io, &loaded))
         return false;
-    if (dataError)
+    if (loaded.dataError)
         io.err << file << ": fields out of range were reset (\"corvane-tool check\" lists them)\n";
     if (channel.isOutput) {
         selection.pickedOutput = channel.index;
@@ -141,9 +161,11 @@ QString dbText(double db)
 int cmdResponse(const QStringList &args, ToolIo io)
 {
     Options o;
-    if (!parseOptions("response", args,
-                      {QStringLiteral("--output"), QStringLiteral("--input"), QStringLiteral("--curve")}, o, io))
-        return Exit::BadArguments;
+    if (const int rc
+        = parseOptions("response", args,
+                       {QStringLiteral("--output"), QStringLiteral("--input"), QStringLiteral("--curve")}, o, io);
+        rc != Exit::Ok)
+        return rc;
     const std::optional<Channel> channel = parseChannel("response", o, io);
     if (!channel)
         return Exit::BadArguments;
@@ -195,11 +217,12 @@ int cmdResponse(const QStringList &args, ToolIo io)
 int cmdGraph(const QStringList &args, ToolIo io)
 {
     Options o;
-    if (!parseOptions("graph", args,
-                      {QStringLiteral("--output"), QStringLiteral("--input"), QStringLiteral("--view"),
-                       QStringLiteral("--band"), QStringLiteral("--png")},
-                      o, io))
-        return Exit::BadArguments;
+    if (const int rc = parseOptions("graph", args,
+                                    {QStringLiteral("--output"), QStringLiteral("--input"), QStringLiteral("--view"),
+                                     QStringLiteral("--band"), QStringLiteral("--png")},
+                                    o, io);
+        rc != Exit::Ok)
+        return rc;
     const std::optional<Channel> channel = parseChannel("graph", o, io);
     if (!channel)
         return Exit::BadArguments;

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "files/ConfigFile.h"
+
 #include <QStringList>
 #include <QTextStream>
+
+class QCommandLineParser;
 
 // Exit codes shared by every command.
 namespace Exit {
@@ -12,6 +16,9 @@ constexpr int DeviceFailed = 3; // the device did not answer or the transfer fai
 // Returned by a command whose arguments are wrong: main prints the usage
 // and the program exits with Usage.
 constexpr int BadArguments = -1;
+// Returned by a command asked for --help: main prints the command's usage on
+// the output and the program exits with Ok.
+constexpr int HelpAsked = -2;
 } // namespace Exit
 
 struct ToolIo {
@@ -21,6 +28,7 @@ struct ToolIo {
 
 // Each command gets its arguments after the command word. A command that
 // finds its arguments wrong returns Exit::BadArguments after saying why.
+// Everything a command prints goes through io.out, which main checks.
 int cmdNew(const QStringList &args, ToolIo io);
 int cmdShow(const QStringList &args, ToolIo io);
 int cmdCheck(const QStringList &args, ToolIo io);
@@ -31,7 +39,22 @@ int cmdPush(const QStringList &args, ToolIo io);
 int cmdCompile(const QStringList &args, ToolIo io);
 int cmdCatalogue(const QStringList &args, ToolIo io);
 
-// Loads a configuration file or a catalogue entry for a command; prints the
-// reason and returns false when it cannot be used.
-class ProgramImage;
-bool loadForTool(const QString &path, ProgramImage &image, ToolIo io, bool *dataError = nullptr);
+// Reads a command's arguments (those after its word) with `parser`, which
+// holds the command's own options; -h and --help are added here. A valued
+// option given twice is refused. Returns Exit::Ok when the command goes on,
+// Exit::HelpAsked, or Exit::BadArguments after saying why ("command: ...").
+int readArguments(const QString &command, QCommandLineParser &parser, const QStringList &args, ToolIo io);
+
+// How a command takes the fields of a program file.
+enum class Loading {
+    Checked,  // out-of-range fields corrected, as the program corrects them on opening
+    AsStored, // every byte as the file holds it
+};
+
+// Loads a configuration file (FILE.kvr) or a custom configuration (a file
+// whose name ends in "tovplant") for a command; every command that reads a
+// program file reads it here. Prints the reason and returns false when the
+// file cannot be used. `result`, when given, receives what the load found
+// (the corrections of a checked load among it).
+bool loadForTool(const QString &path, ProgramImage &image, Loading how, ToolIo io,
+                 ConfigFile::LoadResult *result = nullptr);

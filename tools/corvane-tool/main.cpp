@@ -1,75 +1,128 @@
 #include "ExchangeCommands.h"
 #include "ToolCommands.h"
+#include "ToolOutput.h"
 
 #include "files/SafeFile.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QGuiApplication>
 
-#include <cstdio>
-#include <cstring>
+#include <unistd.h>
 
 namespace {
 
-const char *const Usage = "usage: corvane-tool COMMAND [ARGUMENTS]\n"
-                          "\n"
-                          "Configuration files:\n"
-                          "  new FILE.kvr                        write a program with the start-up values\n"
-                          "  show [--json] FILE.kvr              print every field with its meaning\n"
-                          "  check FILE.kvr                      exit 0 when every field is in range, 1 when\n"
-                          "                                      fields were out of range, 2 when the file\n"
-                          "                                      cannot be used\n"
-                          "  (every FILE.kvr may also be a custom configuration, a file ending in tovplant)\n"
-                          "\n"
-                          "Ready-made programs from text:\n"
-                          "  compile SOURCE.program FILE.kvr     write the program a text describes\n"
-                          "  catalogue FOLDER SOURCE.program...  write each as a custom configuration named\n"
-                          "                                      after its description\n"
-                          "\n"
-                          "Response:\n"
-                          "  response FILE.kvr (--output A..F | --input 1|2) [--curve total|crossover|band N]\n"
-                          "                                      the predicted response as CSV\n"
-                          "  graph FILE.kvr (--output A..F | --input 1|2) [--view crossover|peq|gain]\n"
-                          "        [--band N] --png OUT.png      the graph view as a PNG picture\n"
-                          "\n"
-                          "Device:\n"
-                          "  pull --port PATH --id NN FILE.kvr   read the device's current program into a file\n"
-                          "  push --port PATH --id NN FILE.kvr   send a file to the device and check what it reads\n"
-                          "                                      back (exit 3 when the device holds other values)\n"
-                          "\n"
-                          "Equaliser exchange:\n"
-                          "  eq export FILE.kvr (--input 1|2 | --output A..F) [--format rew|apo]\n"
-                          "                                      print the bands that are on as Filter lines\n"
-                          "  eq import FILE.kvr (--input 1|2 | --output A..F) FILTERS.txt [-o OUT.kvr]\n"
-                          "                                      put the filters of a filter text into the\n"
-                          "                                      bands; exit 0 exact, 1 values snapped to the\n"
-                          "                                      device's steps, 2 refused (nothing written)\n"
-                          "\n"
-                          "Comparing:\n"
-                          "  diff A.kvr B.kvr                    list every field that differs\n"
-                          "  diff --port PATH --id NN FILE.kvr   compare a file with the device's program;\n"
-                          "                                      exit 0 equal, 1 different, 2 bad input,\n"
-                          "                                      3 no device\n";
+const char *const UsageLine = "usage: corvane-tool COMMAND [ARGUMENTS]\n";
+
+// The groups of the usage text, in their order.
+struct Section {
+    const char *heading;
+    const char *note; // after the group's commands, or nullptr
+};
+
+const Section Sections[] = {
+    {"Configuration files:", "  (every FILE.kvr may also be a custom configuration, a file ending in tovplant)\n"},
+    {"Ready-made programs from text:", nullptr},
+    {"Response:", nullptr},
+    {"Device:", nullptr},
+    {"Equaliser exchange:", nullptr},
+    {"Comparing:", nullptr},
+};
 
 struct Command {
     const char *name;
     int (*run)(const QStringList &, ToolIo);
     bool needsGui;
+    int section;           // index into Sections
+    bool readsConfigFiles; // the group's note holds for it
+    const char *usage;     // its lines of the usage text
 };
 
 const Command Commands[] = {
-    {"new", cmdNew, false},
-    {"show", cmdShow, false},
-    {"check", cmdCheck, false},
-    {"response", cmdResponse, false},
-    {"graph", cmdGraph, true},
-    {"pull", cmdPull, false},
-    {"push", cmdPush, false},
-    {"compile", cmdCompile, false},
-    {"catalogue", cmdCatalogue, false},
-    {"eq", cmdEq, false},
-    {"diff", cmdDiff, false},
+    {"new", cmdNew, false, 0, false,
+     "  new FILE.kvr                        write a program with the start-up values\n"},
+    {"show", cmdShow, false, 0, true, "  show [--json] FILE.kvr              print every field with its meaning\n"},
+    {"check", cmdCheck, false, 0, true,
+     "  check FILE.kvr                      exit 0 when every field is in range, 1 when\n"
+     "                                      fields were out of range, 2 when the file\n"
+     "                                      cannot be used\n"},
+    {"compile", cmdCompile, false, 1, false,
+     "  compile SOURCE.program FILE.kvr     write the program a text describes\n"},
+    {"catalogue", cmdCatalogue, false, 1, false,
+     "  catalogue FOLDER SOURCE.program...  write each as a custom configuration named\n"
+     "                                      after its description\n"},
+    {"response", cmdResponse, false, 2, true,
+     "  response FILE.kvr (--output A..F | --input 1|2) [--curve total|crossover|band N]\n"
+     "                                      the predicted response as CSV\n"},
+    {"graph", cmdGraph, true, 2, true,
+     "  graph FILE.kvr (--output A..F | --input 1|2) [--view crossover|peq|gain]\n"
+     "        [--band N] --png OUT.png      the graph view as a PNG picture\n"},
+    {"pull", cmdPull, false, 3, false,
+     "  pull --port PATH --id NN FILE.kvr   read the device's current program into a file\n"},
+    {"push", cmdPush, false, 3, true,
+     "  push --port PATH --id NN FILE.kvr   send a file to the device and check what it reads\n"
+     "                                      back (exit 3 when the device holds other values)\n"},
+    {"eq", cmdEq, false, 4, true,
+     "  eq export FILE.kvr (--input 1|2 | --output A..F) [--format rew|apo]\n"
+     "                                      print the bands that are on as Filter lines\n"
+     "  eq import FILE.kvr (--input 1|2 | --output A..F) FILTERS.txt [-o OUT.kvr]\n"
+     "                                      put the filters of a filter text into the\n"
+     "                                      bands; exit 0 exact, 1 values snapped to the\n"
+     "                                      device's steps, 2 refused (nothing written)\n"},
+    {"diff", cmdDiff, false, 5, true,
+     "  diff A.kvr B.kvr                    list every field that differs\n"
+     "  diff --port PATH --id NN FILE.kvr   compare a file with the device's program;\n"
+     "                                      exit 0 equal, 1 different, 2 bad input,\n"
+     "                                      3 no device\n"},
 };
+
+// Every command, by groups.
+QString fullUsage()
+{
+    QString text = QLatin1String(UsageLine);
+    for (int s = 0; s < int(std::size(Sections)); ++s) {
+        text += QLatin1Char('\n') + QLatin1String(Sections[s].heading) + QLatin1Char('\n');
+        for (const Command &c : Commands)
+            if (c.section == s)
+                text += QLatin1String(c.usage);
+        if (Sections[s].note)
+            text += QLatin1String(Sections[s].note);
+    }
+    return text;
+}
+
+// One command with the heading of its group.
+QString commandUsage(const Command &c)
+{
+    const Section &section = Sections[c.section];
+    QString text = QLatin1String(UsageLine) + QLatin1Char('\n') + QLatin1String(section.heading) + QLatin1Char('\n')
+                   + QLatin1String(c.usage);
+    if (section.note && c.readsConfigFiles)
+        text += QLatin1String(section.note);
+    return text;
+}
+
+const Command *findCommand(const QString &name)
+{
+    for (const Command &c : Commands)
+        if (name == QLatin1String(c.name))
+            return &c;
+    return nullptr;
+}
+
+// The output is checked once, at the end: a command that printed a cut
+// table fails even when its own work went well.
+int finishOutput(ToolOutput &output, int rc, QTextStream &err)
+{
+    QString why;
+    if (!output.finish(&why)) {
+        err << "corvane-tool: the output cannot be written: " << why << "\n";
+        if (rc == Exit::Ok || rc == Exit::DataError)
+            rc = Exit::Usage;
+    }
+    err.flush();
+    return rc;
+}
 
 } // namespace
 
@@ -77,38 +130,63 @@ int main(int argc, char **argv)
 {
     // A file-size limit fails the write, which the command reports.
     SafeFile::ignoreFileSizeSignal();
-    QTextStream out(stdout);
+    ToolOutput output(STDOUT_FILENO);
     QTextStream err(stderr);
-    ToolIo io{out, err};
+    ToolIo io{output.stream(), err};
 
-    const Command *command = nullptr;
-    if (argc >= 2) {
-        for (const Command &c : Commands)
-            if (std::strcmp(argv[1], c.name) == 0)
-                command = &c;
+    // The command word, found before any application object exists: only
+    // the drawing command needs one of the GUI kind.
+    QStringList words;
+    for (int i = 0; i < argc; ++i)
+        words << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    parser.addOption(help);
+    const bool parsed = parser.parse(words);
+    if (parsed && parser.isSet(help)) {
+        io.out << fullUsage();
+        return finishOutput(output, Exit::Ok, err);
     }
+    const QStringList positional = parser.positionalArguments();
+    const Command *command = parsed && !positional.isEmpty() ? findCommand(positional.first()) : nullptr;
     if (!command) {
-        err << Usage;
-        return Exit::Usage;
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty())
+            err << "corvane-tool: unknown option " << (unknown.first().size() == 1 ? "-" : "--") << unknown.first()
+                << "\n";
+        else if (!parsed)
+            err << "corvane-tool: " << parser.errorText() << "\n";
+        else if (!positional.isEmpty())
+            err << "corvane-tool: unknown command \"" << positional.first() << "\"\n";
+        err << fullUsage();
+        return finishOutput(output, Exit::Usage, err);
     }
 
     // Drawing needs a GUI application (offscreen is enough); everything
-    // else runs on QtCore alone.
+    // else runs on QtCore alone. Each command gets what follows its word,
+    // once the application took its own options.
+    const auto run = [&](const QCoreApplication &app) {
+        const QStringList arguments = app.arguments();
+        const qsizetype at = arguments.indexOf(positional.first(), 1);
+        return command->run(arguments.mid(at + 1), io);
+    };
     int rc;
     if (command->needsGui) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
-        rc = command->run(app.arguments().mid(2), io);
+        rc = run(app);
     } else {
         QCoreApplication app(argc, argv);
-        rc = command->run(app.arguments().mid(2), io);
+        rc = run(app);
     }
-    if (rc == Exit::BadArguments) {
-        err << Usage;
+    if (rc == Exit::HelpAsked) {
+        io.out << commandUsage(*command);
+        rc = Exit::Ok;
+    } else if (rc == Exit::BadArguments) {
+        err << fullUsage();
         rc = Exit::Usage;
     }
-    out.flush();
-    err.flush();
-    return rc;
+    return finishOutput(output, rc, err);
 }

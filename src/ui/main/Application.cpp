@@ -13,7 +13,68 @@ static void initResources()
     Q_INIT_RESOURCE(resources);
 }
 
+namespace {
+
+// The toolkit's own options, written with one dash or two: those followed by
+// a value, those on their own, and those that carry theirs after "=".
+const char *const ToolkitOptionsWithValue[] = {
+    "platform",        "platformpluginpath",
+    "platformtheme",   "plugin",
+    "qwindowgeometry", "qwindowtitle",
+    "qwindowicon",     "geometry",
+    "title",           "icon",
+    "display",         "name",
+    "session",         "style",
+    "stylesheet",
+};
+const char *const ToolkitFlags[] = {"reverse", "widgetcount", "testability", "sync", "nograb", "dograb"};
+const char *const ToolkitOptionsWithGluedValue[] = {"style=", "stylesheet=", "qmljsdebugger="};
+
+template <size_t N> bool isOneOf(const QString &name, const char *const (&names)[N])
+{
+    for (const char *n : names)
+        if (name == QLatin1String(n))
+            return true;
+    return false;
+}
+
+template <size_t N> bool startsWithOneOf(const QString &name, const char *const (&prefixes)[N])
+{
+    for (const char *p : prefixes)
+        if (name.startsWith(QLatin1String(p)))
+            return true;
+    return false;
+}
+
+} // namespace
+
 namespace Application {
+
+StartRequest readArguments(const QStringList &arguments)
+{
+    StartRequest request;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        if (a == QLatin1String("--help") || a == QLatin1String("-h"))
+            return {StartRequest::Kind::Help, {}};
+        if (a == QLatin1String("--version") || a == QLatin1String("-v"))
+            return {StartRequest::Kind::Version, {}};
+        const QString name = a.startsWith(QLatin1String("--")) ? a.mid(2)
+                             : a.startsWith(QLatin1Char('-'))  ? a.mid(1)
+                                                               : QString();
+        if (!name.isEmpty()) {
+            if (isOneOf(name, ToolkitOptionsWithValue) && i + 1 < arguments.size()) {
+                ++i;
+                continue;
+            }
+            if (isOneOf(name, ToolkitFlags) || startsWithOneOf(name, ToolkitOptionsWithGluedValue))
+                continue;
+        }
+        if (request.kind == StartRequest::Kind::Run)
+            request = {StartRequest::Kind::Unknown, a};
+    }
+    return request;
+}
 
 int run(QApplication &app)
 {

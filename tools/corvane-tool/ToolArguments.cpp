@@ -1,0 +1,55 @@
+#include "ToolCommands.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+// How an option is written on the command line.
+QString dashed(const QString &name)
+{
+    return (name.size() == 1 ? QLatin1String("-") : QLatin1String("--")) + name;
+}
+
+// The first option of the parser that takes a value and was given more than
+// once, or nothing.
+QString repeatedOption(const QCommandLineParser &parser)
+{
+    for (const QString &name : parser.optionNames())
+        if (parser.values(name).size() > 1)
+            return dashed(name);
+    return {};
+}
+
+} // namespace
+
+int readArguments(const QString &command, QCommandLineParser &parser, const QStringList &args, ToolIo io)
+{
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    parser.addOption(help);
+    // Options only when they begin with "--", or a single letter after "-";
+    // "--" ends them.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+
+    const auto fail = [&](const QString &why) {
+        io.err << command << ": " << why << "\n";
+        return Exit::BadArguments;
+    };
+    if (!parser.parse(QStringList{command} + args)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty())
+            return fail(QLatin1String("unknown option ") + dashed(unknown.first()));
+        // The only other failures: a value missing at the end, or one given to
+        // an option that takes none ("--json=yes").
+        const QString last = args.isEmpty() ? QString() : args.last();
+        if (last.startsWith(QLatin1Char('-')) && !last.contains(QLatin1Char('=')))
+            return fail(last + QLatin1String(" needs a value"));
+        return fail(parser.errorText());
+    }
+    if (parser.isSet(help))
+        return Exit::HelpAsked;
+    const QString repeated = repeatedOption(parser);
+    if (!repeated.isEmpty())
+        return fail(repeated + QLatin1String(" given twice"));
+    return Exit::Ok;
+}
