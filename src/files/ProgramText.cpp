@@ -1,10 +1,11 @@
 #include "ProgramText.h"
 
+#include "BoundedFile.h"
 #include "Catalogue.h"
+#include "TextDecoding.h"
 
 #include "model/ValueTables.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -503,13 +504,19 @@ Result parse(const QString &text)
 
 Result parseFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const BoundedFile::Result read = BoundedFile::read(path, MaxBytes, QStringLiteral("a program text"));
+    if (!read.ok()) {
         Result r;
-        r.errors << QStringLiteral("cannot read the file: %1").arg(file.errorString());
+        r.errors << QStringLiteral("cannot read the file: %1").arg(read.reason);
         return r;
     }
-    return parse(QString::fromUtf8(file.readAll()));
+    const TextDecoding::Text text = TextDecoding::decode(read.bytes, QStringConverter::Utf8, QStringLiteral("UTF-8"));
+    if (!text.ok()) {
+        Result r;
+        r.errors << QStringLiteral("line %1: %2").arg(text.badLine).arg(text.problem);
+        return r;
+    }
+    return parse(text.text);
 }
 
 } // namespace ProgramText
