@@ -5,8 +5,10 @@
 #include "files/EqFilterText.h"
 #include "files/ProgramText.h"
 #include "files/TextDecoding.h"
+#include "link/PortMap.h"
 
 #include <QDir>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,6 +69,8 @@ private slots:
     void refusesWhatIsNotAWholeText();
     void readsAFileOfExactlyTheLimit();
     void everyReaderRefusesAFifoAtOnce();
+    void settingsFileThatIsNoFileGivesTheDefaults_data();
+    void settingsFileThatIsNoFileGivesTheDefaults();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -156,6 +160,46 @@ void TestBoundedFile::everyReaderRefusesAFifoAtOnce()
     QVERIFY(!blocked(m_fifo, [&] { program = ProgramText::parseFile(m_fifo); }));
     QCOMPARE(program.errors.size(), 1);
     QVERIFY2(program.errors[0].contains(QLatin1String("FIFO")), qPrintable(program.errors[0]));
+}
+
+void TestBoundedFile::settingsFileThatIsNoFileGivesTheDefaults_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("too large") << "large";
+}
+
+void TestBoundedFile::settingsFileThatIsNoFileGivesTheDefaults()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const QString ini = PortMap::userSettingsPath();
+    QCOMPARE(ini, config.filePath(QStringLiteral("Corvane/corvane.ini")));
+    QVERIFY(QDir().mkpath(config.filePath(QStringLiteral("Corvane"))));
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(ini));
+    else
+        writeFile(ini, "[serial]\nCOM1=/dev/pts/9\n" + QByteArray(PortMap::MaxSettingsBytes, '#'));
+
+    QString pinned;
+    QVERIFY2(!blocked(kind == QLatin1String("fifo") ? ini : QString(),
+                      [&] {
+                          auto settings = PortMap::userSettings();
+                          pinned = settings->value(PortMap::settingsKey(0)).toString();
+                          settings->setValue(QStringLiteral("backdrop/hidden"), 1);
+                          settings->sync();
+                      }),
+             "the settings waited on the FIFO");
+    QCOMPARE(pinned, QString());
+    // What was there is still there, as it was.
+    QFileInfo after(ini);
+    QCOMPARE(after.isDir(), kind == QLatin1String("folder"));
+    QCOMPARE(after.isFile(), kind == QLatin1String("large"));
+    qunsetenv("XDG_CONFIG_HOME");
 }
 
 QTEST_GUILESS_MAIN(TestBoundedFile)
