@@ -36,6 +36,9 @@ std::optional<std::pair<double, QString>> numberWithUnit(const QString &value)
 std::optional<int> halfSteps(double v)
 {
     const double twice = v * 2.0;
+    // Far beyond any level of the device, and beyond what an int holds: no step.
+    if (!(std::fabs(twice) <= 1e6))
+        return std::nullopt;
     const double rounded = std::round(twice);
     if (std::fabs(twice - rounded) > 1e-9)
         return std::nullopt;
@@ -183,7 +186,7 @@ std::optional<quint32> Parser::delaySteps(const QString &value)
         steps = std::round(n->first * Units::DelayStepsPerMs);
     else if (n && n->second == QLatin1String("m"))
         steps = std::round(n->first / Units::MetresPerDelayStep);
-    if (steps < 0.0 || steps > double(MaxDelaySteps)) {
+    if (!(steps >= 0.0 && steps <= double(MaxDelaySteps))) {
         error(QStringLiteral("'%1': a delay is 0 .. 2033 ms, written in ms or in m").arg(value));
         return std::nullopt;
     }
