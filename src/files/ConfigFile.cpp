@@ -1,8 +1,8 @@
 #include "ConfigFile.h"
 
+#include "BoundedFile.h"
 #include "SafeFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace ConfigFile {
@@ -49,28 +49,24 @@ LoadResult readBytes(const QString &path, QByteArray &bytes, bool needExtension)
     if (needExtension && !hasConfigExtension(path))
         return failLoad(Status::WrongExtension, QStringLiteral("the file name does not end in .kvr"));
 
-    if (path.isEmpty())
-        return failLoad(Status::CannotOpen, QStringLiteral("no file was named"));
-    const QFileInfo info(path);
-    if (!info.exists())
-        return failLoad(Status::CannotOpen, QStringLiteral("the file does not exist"));
-    if (info.isDir())
-        return failLoad(Status::CannotOpen, QStringLiteral("the path is a folder, not a file"));
-    if (!info.isFile())
-        return failLoad(Status::CannotOpen, QStringLiteral("the path is not a regular file"));
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failLoad(Status::CannotOpen, file.errorString());
-
-    // Read one byte more than a program: enough to tell a wrong length
-    // without reading a huge file whole.
-    bytes = file.read(ProgramImage::Size + 1);
-    if (file.error() != QFileDevice::NoError)
-        return failLoad(Status::ReadFailed, file.errorString());
-    qint64 length = bytes.size();
-    if (length > ProgramImage::Size)
-        length = qMax<qint64>(length, file.size());
+    // Read whole only when it is exactly one program: anything larger is
+    // refused from its size alone, without reading it.
+    const BoundedFile::Result read
+        = BoundedFile::read(path, ProgramImage::Size, QStringLiteral("a configuration file"));
+    switch (read.status) {
+    case BoundedFile::Status::Ok:
+        break;
+    case BoundedFile::Status::TooLarge:
+        return failLoad(Status::WrongLength, lengthReason(read.size), read.size);
+    case BoundedFile::Status::ReadFailed:
+        return failLoad(Status::ReadFailed, read.reason);
+    case BoundedFile::Status::Missing:
+    case BoundedFile::Status::NotAFile:
+    case BoundedFile::Status::CannotOpen:
+        return failLoad(Status::CannotOpen, read.reason);
+    }
+    bytes = read.bytes;
+    const qint64 length = bytes.size();
     if (length != ProgramImage::Size)
         return failLoad(Status::WrongLength, lengthReason(length), length);
 

@@ -5,6 +5,8 @@
 #include <QStringDecoder>
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace EqFilterText {
 
@@ -12,12 +14,29 @@ namespace {
 
 using Kind = EqMessage::Kind;
 
+// Wider than any equaliser band: 100 octaves already give a Q of 1e-15.
+constexpr int MaxBandwidthOct = 100;
+
+// Which decimal separator the numbers of a text use, as far as the text
+// shows it: "63.0" and "1,276.5" show a point, "63,5" and "0,707" a comma.
+// "1,276" alone shows nothing: a thousands group or three decimals.
+enum class Separator { Unknown, Point, Comma };
+
 // A number as written in filter texts: optional sign, digits with a point
-// or a comma as decimal separator, and a unit glued to it ("63Hz", "-5dB").
+// or a comma as decimal separator, thousands grouped with commas, and a
+// unit glued to it ("63Hz", "-5dB").
 const QRegularExpression &numberPattern()
 {
-    static const QRegularExpression re(QStringLiteral("^([+-]?(?:\\d+(?:[.,]\\d*)?|[.,]\\d+))([a-z]*)$"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(
+        QStringLiteral("^([+-]?(?:\\d{1,3}(?:,\\d{3})+(?:\\.\\d*)?|\\d+(?:[.,]\\d*)?|[.,]\\d+))([a-z]*)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+// One thousands group and a comma: "1,276", "-12,500".
+const QRegularExpression &ambiguousPattern()
+{
+    static const QRegularExpression re(QStringLiteral("^[+-]?[1-9]\\d{0,2},\\d{3}$"));
     return re;
 }
 
@@ -26,18 +45,73 @@ struct Number {
     QString unit; // upper case, "" when none was glued on
 };
 
-std::optional<Number> readNumber(const QString &token)
+// What the digits of a number (without unit) show about the separator.
+Separator evidenceOf(const QString &digits)
+{
+    const qsizetype commas = digits.count(QLatin1Char(','));
+    if (digits.contains(QLatin1Char('.')) || commas > 1)
+        return Separator::Point;
+    if (commas == 1 && !ambiguousPattern().match(digits).hasMatch())
+        return Separator::Comma;
+    return Separator::Unknown;
+}
+
+// Reads a number token; on failure `why` says what is wrong with it (the
+// caller puts the key before it).
+std::optional<Number> readNumber(const QString &token, Separator separator, QString *why = nullptr)
 {
     const QRegularExpressionMatch m = numberPattern().match(token);
-    if (!m.hasMatch())
+    if (!m.hasMatch()) {
+        if (why)
+            *why = QStringLiteral("\"%1\" is not a number").arg(token);
         return std::nullopt;
+    }
     QString digits = m.captured(1);
-    digits.replace(QLatin1Char(','), QLatin1Char('.'));
+    const qsizetype commas = digits.count(QLatin1Char(','));
+    if (digits.contains(QLatin1Char('.')) || commas > 1) {
+        digits.remove(QLatin1Char(',')); // thousands groups before a decimal point
+    } else if (commas == 1) {
+        if (ambiguousPattern().match(digits).hasMatch()) {
+            if (separator == Separator::Unknown) {
+                if (why) {
+                    QString grouped = digits;
+                    grouped.remove(QLatin1Char(','));
+                    QString decimal = digits;
+                    decimal.replace(QLatin1Char(','), QLatin1Char('.'));
+                    *why = QStringLiteral("\"%1\" may be %2 or %3 (the text shows no decimal separator "
+                                          "elsewhere): write it without the comma or with a decimal point")
+                               .arg(token, grouped, decimal);
+                }
+                return std::nullopt;
+            }
+            if (separator == Separator::Point)
+                digits.remove(QLatin1Char(','));
+        }
+        digits.replace(QLatin1Char(','), QLatin1Char('.'));
+    }
     bool ok = false;
     const double v = digits.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    if (!ok || !std::isfinite(v)) {
+        if (why)
+            *why = std::isinf(v) ? QStringLiteral("\"%1\" is too large a number").arg(token)
+                                 : QStringLiteral("\"%1\" is not a number").arg(token);
         return std::nullopt;
+    }
     return Number{v, m.captured(2).toUpper()};
+}
+
+// Counts every kind of space as a space: no-break, narrow, thin, ideographic
+// and zero-width spaces are what word processors and some locales put
+// between words and thousands groups.
+QString plainSpaces(const QString &line)
+{
+    QString out = line;
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        if (u != u' ' && (c.isSpace() || u == 0x200B || u == 0x2060 || u == 0xFEFF || u == 0x180E))
+            c = QLatin1Char(' ');
+    }
+    return out;
 }
 
 QString numberText(double v)
@@ -105,7 +179,23 @@ TypeMapping mapType(const QString &type, const QString &written, std::optional<d
     return TypeMapping{bandType, {}};
 }
 
-FilterLine readFilter(const QString &body)
+// A number written in thousands groups separated by spaces ("1 276",
+// "12 500,5 Hz"): its first group, and each later group of exactly three
+// digits; only the last may carry decimals or a unit.
+const QRegularExpression &leadGroupPattern()
+{
+    static const QRegularExpression re(QStringLiteral("^[+-]?\\d{1,3}$"));
+    return re;
+}
+
+const QRegularExpression &laterGroupPattern()
+{
+    static const QRegularExpression re(QStringLiteral("^\\d{3}([.,]\\d*)?([a-z]*)$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+FilterLine readFilter(const QString &body, Separator separator)
 {
     const QStringList t = body.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (t.isEmpty())
@@ -133,7 +223,7 @@ FilterLine readFilter(const QString &body)
     // A slope after the type: "LS 6dB", "LSC 12 dB".
     std::optional<double> slope;
     if (i < t.size()) {
-        const std::optional<Number> n = readNumber(t[i]);
+        const std::optional<Number> n = readNumber(t[i], separator);
         if (n && n->unit == QLatin1String("DB")) {
             slope = n->value;
             typeText += QLatin1Char(' ') + t[i];
@@ -161,12 +251,25 @@ FilterLine readFilter(const QString &body)
             problem = QStringLiteral("%1 has no value").arg(key);
             return std::nullopt;
         }
-        const std::optional<Number> n = readNumber(t[i]);
+        QString written = t[i];
+        ++i;
+        if (leadGroupPattern().match(written).hasMatch()) {
+            while (i < t.size()) {
+                const QRegularExpressionMatch g = laterGroupPattern().match(t[i]);
+                if (!g.hasMatch())
+                    break;
+                written += t[i];
+                ++i;
+                if (g.capturedLength(1) > 0 || g.capturedLength(2) > 0)
+                    break;
+            }
+        }
+        QString why;
+        const std::optional<Number> n = readNumber(written, separator, &why);
         if (!n) {
-            problem = QStringLiteral("%1 \"%2\" is not a number").arg(key, t[i]);
+            problem = key + QLatin1Char(' ') + why;
             return std::nullopt;
         }
-        ++i;
         QString unit = n->unit;
         if (unit.isEmpty() && i < t.size() && !units.isEmpty() && units.contains(t[i].toUpper())) {
             unit = t[i].toUpper();
@@ -176,7 +279,12 @@ FilterLine readFilter(const QString &body)
             problem = QStringLiteral("%1 in \"%2\" is not understood").arg(key, unit);
             return std::nullopt;
         }
-        return unit == QLatin1String("KHZ") ? n->value * 1000.0 : n->value;
+        const double v = unit == QLatin1String("KHZ") ? n->value * 1000.0 : n->value;
+        if (!std::isfinite(v)) {
+            problem = QStringLiteral("%1 \"%2\" is too large a number").arg(key, written);
+            return std::nullopt;
+        }
+        return v;
     };
 
     while (i < t.size()) {
@@ -222,9 +330,16 @@ FilterLine readFilter(const QString &body)
     if (f.q && !(*f.q > 0.0))
         return refuse(QStringLiteral("Q %1: a Q is above 0").arg(numberText(*f.q)));
     if (f.bandwidthOct) {
-        if (!(*f.bandwidthOct > 0.0) || *f.bandwidthOct > 100.0)
-            return refuse(QStringLiteral("BW Oct %1: a bandwidth is above 0 octaves").arg(numberText(*f.bandwidthOct)));
-        f.q = qOfBandwidth(*f.bandwidthOct);
+        const double octaves = *f.bandwidthOct;
+        if (!(octaves > 0.0))
+            return refuse(QStringLiteral("BW Oct %1: a bandwidth is above 0 octaves").arg(numberText(octaves)));
+        if (octaves > MaxBandwidthOct)
+            return refuse(QStringLiteral("BW Oct %1: the bandwidth is too large (at most %2 octaves)")
+                              .arg(numberText(octaves))
+                              .arg(MaxBandwidthOct));
+        f.q = qOfBandwidth(octaves);
+        if (!std::isfinite(*f.q))
+            return refuse(QStringLiteral("BW Oct %1: the bandwidth is too small to give a Q").arg(numberText(octaves)));
     }
 
     FilterLine r;
@@ -255,21 +370,74 @@ double qOfBandwidth(double octaves)
     return std::sqrt(p) / (p - 1.0);
 }
 
-QString decode(const QByteArray &bytes)
+namespace {
+
+// Whether the bytes hold at least one well-formed UTF-8 sequence of more
+// than one byte: then they were written as UTF-8, and bytes that do not
+// decode are damage rather than another encoding.
+bool hasUtf8Sequence(const QByteArray &bytes)
 {
-    const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(bytes);
-    if (bom) {
-        QStringDecoder decoder(*bom);
-        QString text = decoder.decode(bytes);
-        if (text.startsWith(QChar(0xFEFF)))
-            text.remove(0, 1);
-        return text;
+    const auto continuation = [&bytes](qsizetype i) { return i < bytes.size() && (uchar(bytes[i]) & 0xC0) == 0x80; };
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uchar b = uchar(bytes[i]);
+        const int more = b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : 0;
+        if (more == 0)
+            continue;
+        bool whole = true;
+        for (int k = 1; k <= more; ++k)
+            whole = whole && continuation(i + k);
+        if (whole)
+            return true;
     }
-    QStringDecoder utf8(QStringConverter::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = QString::fromLatin1(bytes);
-    return text;
+    return false;
+}
+
+// UTF-16 without a byte order mark: text that is mostly ASCII has a zero
+// in every other byte, all on the same side.
+std::optional<QStringConverter::Encoding> utf16ByZeros(const QByteArray &bytes)
+{
+    if (bytes.size() < 2 || bytes.size() % 2 != 0)
+        return std::nullopt;
+    qsizetype evenZeros = 0;
+    qsizetype oddZeros = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\0')
+            ++(i % 2 == 0 ? evenZeros : oddZeros);
+    const qsizetype units = bytes.size() / 2;
+    if (evenZeros == 0 && oddZeros * 2 >= units)
+        return QStringConverter::Utf16LE;
+    if (oddZeros == 0 && evenZeros * 2 >= units)
+        return QStringConverter::Utf16BE;
+    return std::nullopt;
+}
+
+QString encodingName(QStringConverter::Encoding e)
+{
+    return QString::fromLatin1(QStringConverter::nameForEncoding(e));
+}
+
+} // namespace
+
+TextDecoding::Text decode(const QByteArray &bytes)
+{
+    if (const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(bytes))
+        return TextDecoding::decode(bytes, *bom, encodingName(*bom));
+    if (const std::optional<QStringConverter::Encoding> utf16 = utf16ByZeros(bytes))
+        return TextDecoding::decode(bytes, *utf16, QStringLiteral("UTF-16"));
+    TextDecoding::Text utf8 = TextDecoding::decode(bytes, QStringConverter::Utf8, QStringLiteral("UTF-8"));
+    if (utf8.ok() || hasUtf8Sequence(bytes) || bytes.contains('\0'))
+        return utf8;
+    return TextDecoding::decode(bytes, QStringConverter::Latin1, QStringLiteral("Latin-1"));
+}
+
+EqFilterList read(const QByteArray &bytes)
+{
+    const TextDecoding::Text text = decode(bytes);
+    if (text.ok())
+        return parse(text.text);
+    EqFilterList refused;
+    refused.messages.append(EqMessage{text.badLine, Kind::Refused, text.problem});
+    return refused;
 }
 
 EqFilterList parse(const QString &text)
@@ -287,20 +455,40 @@ EqFilterList parse(const QString &text)
         list.messages.append(EqMessage{line, kind, message});
     };
 
-    const QStringList lines = text.split(lineBreak);
+    QStringList lines = text.split(lineBreak);
+    if (!lines.isEmpty() && lines[0].startsWith(QChar(0xFEFF)))
+        lines[0].remove(0, 1);
+    for (QString &line : lines)
+        line = plainSpaces(line).trimmed();
+
+    // The decimal separator the numbers of the filter and preamp lines show.
+    bool point = false;
+    bool comma = false;
+    for (const QString &line : std::as_const(lines)) {
+        const QRegularExpressionMatch f = filterLine.match(line);
+        const QRegularExpressionMatch c = f.hasMatch() ? f : command.match(line);
+        if (!c.hasMatch() || (!f.hasMatch() && c.captured(1).toLower() != QLatin1String("preamp")))
+            continue;
+        const QStringList words = c.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (const QString &word : words) {
+            const QRegularExpressionMatch m = numberPattern().match(word);
+            const Separator e = m.hasMatch() ? evidenceOf(m.captured(1)) : Separator::Unknown;
+            point = point || e == Separator::Point;
+            comma = comma || e == Separator::Comma;
+        }
+    }
+    const Separator separator = point == comma ? Separator::Unknown : point ? Separator::Point : Separator::Comma;
+
     for (qsizetype n = 0; n < lines.size(); ++n) {
         const int lineNumber = int(n) + 1;
-        QString line = lines[n];
-        if (n == 0 && line.startsWith(QChar(0xFEFF)))
-            line.remove(0, 1);
-        line = line.trimmed();
+        const QString &line = lines[n];
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
 
         const QRegularExpressionMatch f = filterLine.match(line);
         if (f.hasMatch()) {
             ++list.filterLines;
-            const FilterLine r = readFilter(f.captured(2));
+            const FilterLine r = readFilter(f.captured(2), separator);
             switch (r.outcome) {
             case FilterLine::Outcome::Filter: {
                 EqFilter filter = r.filter;
@@ -332,7 +520,7 @@ EqFilterList parse(const QString &text)
         const QString rest = c.captured(2).trimmed();
         if (word == QLatin1String("preamp")) {
             const QStringList parts = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            std::optional<Number> v = parts.isEmpty() ? std::nullopt : readNumber(parts[0]);
+            std::optional<Number> v = parts.isEmpty() ? std::nullopt : readNumber(parts[0], separator);
             const bool unitOk
                 = v && (v->unit.isEmpty() || v->unit == QLatin1String("DB"))
                   && (parts.size() == 1

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EqFilter.h"
+#include "TextDecoding.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,8 +22,15 @@ namespace EqFilterText {
 constexpr qint64 MaxBytes = 1024 * 1024;
 
 // The text of a file: a byte order mark selects UTF-8, UTF-16 or UTF-32;
-// without one UTF-8 is assumed, and Latin-1 when the bytes are not UTF-8.
-QString decode(const QByteArray &bytes);
+// without one, UTF-16 is recognised by its zero bytes, UTF-8 is assumed
+// otherwise, and Latin-1 when the bytes hold no UTF-8 sequence at all. A
+// text that does not decode cleanly in the encoding found (a damaged
+// UTF-8 or UTF-16 file, a NUL character) names its first bad line.
+TextDecoding::Text decode(const QByteArray &bytes);
+
+// Decodes and parses the bytes of a file; a text that does not decode is
+// refused on its first bad line.
+EqFilterList read(const QByteArray &bytes);
 
 // Every filter that is on, and a message for each line that is refused,
 // left out or worth a note. Nothing is snapped here.

@@ -1,10 +1,11 @@
 #include "ProgramText.h"
 
+#include "BoundedFile.h"
 #include "Catalogue.h"
+#include "TextDecoding.h"
 
 #include "model/ValueTables.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -35,6 +36,9 @@ std::optional<std::pair<double, QString>> numberWithUnit(const QString &value)
 std::optional<int> halfSteps(double v)
 {
     const double twice = v * 2.0;
+    // Far beyond any level of the device, and beyond what an int holds: no step.
+    if (!(std::fabs(twice) <= 1e6))
+        return std::nullopt;
     const double rounded = std::round(twice);
     if (std::fabs(twice - rounded) > 1e-9)
         return std::nullopt;
@@ -182,7 +186,7 @@ std::optional<quint32> Parser::delaySteps(const QString &value)
         steps = std::round(n->first * Units::DelayStepsPerMs);
     else if (n && n->second == QLatin1String("m"))
         steps = std::round(n->first / Units::MetresPerDelayStep);
-    if (steps < 0.0 || steps > double(MaxDelaySteps)) {
+    if (!(steps >= 0.0 && steps <= double(MaxDelaySteps))) {
         error(QStringLiteral("'%1': a delay is 0 .. 2033 ms, written in ms or in m").arg(value));
         return std::nullopt;
     }
@@ -503,13 +507,19 @@ Result parse(const QString &text)
 
 Result parseFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const BoundedFile::Result read = BoundedFile::read(path, MaxBytes, QStringLiteral("a program text"));
+    if (!read.ok()) {
         Result r;
-        r.errors << QStringLiteral("cannot read the file: %1").arg(file.errorString());
+        r.errors << QStringLiteral("cannot read the file: %1").arg(read.reason);
         return r;
     }
-    return parse(QString::fromUtf8(file.readAll()));
+    const TextDecoding::Text text = TextDecoding::decode(read.bytes, QStringConverter::Utf8, QStringLiteral("UTF-8"));
+    if (!text.ok()) {
+        Result r;
+        r.errors << QStringLiteral("line %1: %2").arg(text.badLine).arg(text.problem);
+        return r;
+    }
+    return parse(text.text);
 }
 
 } // namespace ProgramText

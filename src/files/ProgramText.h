@@ -50,8 +50,12 @@ struct Result {
     bool ok() const { return errors.isEmpty(); }
 };
 
+// A program text is a page or two; anything larger is not one.
+constexpr qint64 MaxBytes = 256 * 1024;
+
 Result parse(const QString &text);
-// Reads a UTF-8 file; a file that cannot be read gives one error.
+// Reads a UTF-8 file; a file that cannot be read (not a regular file, over
+// MaxBytes) or does not decode gives one error.
 Result parseFile(const QString &path);
 
 } // namespace ProgramText

@@ -1,10 +1,15 @@
 #include "PortMap.h"
 
+#include "files/BoundedFile.h"
+
 #include <QFileInfo>
 #include <QSerialPortInfo>
+#include <QSet>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -107,10 +112,34 @@ void PortMap::pin(QSettings &settings, int index, const QString &path)
         settings.setValue(settingsKey(index), path.trimmed());
 }
 
+QString PortMap::userSettingsPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QLatin1String("/Corvane/corvane.ini");
+}
+
 std::unique_ptr<QSettings> PortMap::userSettings()
 {
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Corvane"),
-                                       QStringLiteral("corvane"));
+    const QString path = userSettingsPath();
+    // Looked at before QSettings touches it: QSettings would wait for a
+    // writer on a FIFO, and read a device or a huge file without end.
+    const BoundedFile::Result looked
+        = BoundedFile::inspect(path, MaxSettingsBytes, QStringLiteral("a settings file"), true);
+    if (looked.ok() || looked.status == BoundedFile::Status::CannotOpen)
+        return std::make_unique<QSettings>(path, QSettings::IniFormat);
+
+    static QSet<QString> told;
+    const QString message = QStringLiteral("%1: %2: starting with the default settings").arg(path, looked.reason);
+    if (!told.contains(message)) {
+        told.insert(message);
+        std::fprintf(stderr, "corvane: %s\n", qPrintable(message));
+    }
+    // A folder is left to QSettings, which reads nothing from it and cannot
+    // write it. Anything else is replaced by a name below it that can be
+    // neither read nor created.
+    if (looked.status == BoundedFile::Status::NotAFile && QFileInfo(path).isDir())
+        return std::make_unique<QSettings>(path, QSettings::IniFormat);
+    return std::make_unique<QSettings>(path + QLatin1String("/unusable.ini"), QSettings::IniFormat);
 }
 
 QString PortMap::path(int index) const

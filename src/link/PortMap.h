@@ -35,9 +35,16 @@ public:
 
     // Pins entry `index` to `path` in `settings`; an empty path removes the pin.
     static void pin(QSettings &settings, int index, const QString &path);
-    // The user's settings file: INI format, organisation "Corvane",
-    // application "corvane".
+    // The user's settings file, <config>/Corvane/corvane.ini (config: the
+    // XDG configuration folder, ~/.config by default).
+    static QString userSettingsPath();
+    // The settings in that file (INI format). A file that cannot be read as
+    // one (a FIFO, a device, a file far too large for settings) is never
+    // opened: the settings start empty, nothing is written, and stderr says
+    // so once. A folder in its place reads as empty settings too.
     static std::unique_ptr<QSettings> userSettings();
+    // Settings files are a few lines; anything larger is not one.
+    static constexpr qint64 MaxSettingsBytes = 1024 * 1024;
 
     QString path(int index) const;
     bool isPinned(int index) const;

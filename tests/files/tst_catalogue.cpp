@@ -432,6 +432,10 @@ void TestCatalogue::programTextRefusesMistakes_data()
                                        << "steps of 0.5 dB";
     QTest::newRow("gain too high") << head + "[output A]\ngain = 13 dB\n"
                                    << "-90 .. +12 dB";
+    QTest::newRow("gain beyond an int") << head + "[output A]\ngain = -200000000000000000000000000000000000000000 dB\n"
+                                        << "-90 .. +12 dB";
+    QTest::newRow("limiter beyond an int") << head + "[output A]\nlimiter = 99999999999999999999 dBFS\n"
+                                           << "+2 .. -24 dBFS";
     QTest::newRow("limiter too high") << head + "[output A]\nlimiter = 3 dBFS\n"
                                       << "+2 .. -24 dBFS";
     QTest::newRow("delay too long") << head + "[output A]\ndelay = 2100 ms\n"

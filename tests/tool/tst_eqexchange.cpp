@@ -155,6 +155,29 @@ void TestEqExchange::readsRealWorldLines_data()
     QTest::newRow("comments and a channel before the filters")
         << "# made by hand\nChannel: L\n  # indented comment\nFilter 1: ON PK Fc 63 Hz Gain -5 dB Q 4" << 1 << 1 << 63.0
         << -5.0 << 4.0 << none << QList<int>{2};
+    QTest::newRow("no-break spaces everywhere")
+        << "Filter\u00A01:\u00A0ON\u00A0PK\u00A0Fc\u00A063\u00A0Hz\u00A0Gain\u00A0-5\u00A0dB\u00A0Q\u00A04" << 1 << 1
+        << 63.0 << -5.0 << 4.0 << none << none;
+    QTest::newRow("narrow no-break, thin and ideographic spaces")
+        << "Filter 1:\u202FON PK Fc\u2009100\u3000Hz Gain\u2009-2 dB Q\u200A2" << 1 << 1 << 100.0 << -2.0 << 2.0 << none
+        << none;
+    QTest::newRow("no-break space in a preamp line")
+        << "Preamp:\u00A0-3\u00A0dB\nFilter 1: ON PK Fc 63 Hz Gain -5 dB Q 4" << 1 << 1 << 63.0 << -5.0 << 4.0
+        << QList<int>{1} << none;
+    QTest::newRow("thousands after a no-break space")
+        << "Filter 1: ON PK Fc 1\u00A0276 Hz Gain -5.0 dB Q 4.00" << 1 << 1 << 1276.0 << -5.0 << 4.0 << none << none;
+    QTest::newRow("thousands after a space, unit glued")
+        << "Filter 1: ON PK Fc 1 276Hz Gain -5 dB Q 4" << 1 << 1 << 1276.0 << -5.0 << 4.0 << none << none;
+    QTest::newRow("thousands after a space, decimal comma")
+        << "Filter 1: ON PK Fc 12\u202F500,5 Hz Gain -5,0 dB Q 4" << 1 << 1 << 12500.5 << -5.0 << 4.0 << none << none;
+    QTest::newRow("thousands after a comma, decimal points elsewhere")
+        << "Filter 1: ON PK Fc 1,276 Hz Gain -5.0 dB Q 4.00" << 1 << 1 << 1276.0 << -5.0 << 4.0 << none << none;
+    QTest::newRow("thousands after a comma, decimal point behind")
+        << "Filter 1: ON PK Fc 1,276.5 Hz Gain -5 dB Q 4" << 1 << 1 << 1276.5 << -5.0 << 4.0 << none << none;
+    QTest::newRow("three decimals after a comma, decimal commas elsewhere")
+        << "Filter 1: ON PK Fc 100 Hz Gain -5,0 dB Q 1,414" << 1 << 1 << 100.0 << -5.0 << 1.414 << none << none;
+    QTest::newRow("a comma after 0 is a decimal comma")
+        << "Filter 1: ON PK Fc 100 Hz Gain -5 dB Q 0,707" << 1 << 1 << 100.0 << -5.0 << 0.707 << none << none;
 }
 
 void TestEqExchange::readsRealWorldLines()
@@ -228,6 +251,27 @@ void TestEqExchange::refusesWhatHasNoBand_data()
                              << "Include";
     QTest::newRow("graphic equaliser") << "GraphicEQ: 25 -3; 40 2"
                                        << "GraphicEQ";
+    QTest::newRow("no-break spaces, no colon") << "Filter\u00A02\u00A0ON PK Fc 63 Hz Gain -5 dB Q 4"
+                                               << "without \":\"";
+    QTest::newRow("thousands or three decimals")
+        << "Filter 2: ON PK Fc 1,276 Hz Gain -5 dB Q 4"
+        << "Fc \"1,276\" may be 1276 or 1.276 (the text shows no decimal separator elsewhere)";
+    QTest::newRow("a group of two digits") << "Filter 2: ON PK Fc 1 27 Hz Gain -5 dB Q 4"
+                                           << "\"27\" is not understood";
+    QTest::newRow("infinity") << "Filter 2: ON PK Fc inf Hz Gain -5 dB Q 4"
+                              << "Fc \"inf\" is not a number";
+    QTest::newRow("NaN") << "Filter 2: ON PK Fc 100 Hz Gain NaN dB Q 4"
+                         << "Gain \"NaN\" is not a number";
+    QTest::newRow("overflowing number")
+        << QStringLiteral("Filter 2: ON PK Fc 63 Hz Gain -5 dB Q 1%1").arg(QString(400, QLatin1Char('0')))
+        << "is too large a number";
+    QTest::newRow("overflowing in kHz")
+        << QStringLiteral("Filter 2: ON PK Fc 1%1 kHz Gain -5 dB Q 4").arg(QString(307, QLatin1Char('0')))
+        << "is too large a number";
+    QTest::newRow("BW Oct 101") << "Filter 2: ON PK Fc 100 Hz Gain 1 dB BW Oct 101"
+                                << "BW Oct 101: the bandwidth is too large";
+    QTest::newRow("BW Oct too small for a Q") << "Filter 2: ON PK Fc 100 Hz Gain 1 dB BW Oct 0.00000000000000000001"
+                                              << "too small";
 }
 
 void TestEqExchange::refusesWhatHasNoBand()
@@ -268,23 +312,50 @@ void TestEqExchange::refusalsNameTheirLines()
 void TestEqExchange::decodesByteOrderMarksAndLineEnds_data()
 {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("refusedLine"); // 0: the text decodes cleanly
     const QString text = QStringLiteral("Preamp: -2 dB\r\nFilter 1: ON PK Fc 63 Hz Gain -5 dB Q 4\r\n"
                                         "Filter 2: ON LSC Fc 100 Hz Gain 3 dB\r\n");
-    QTest::newRow("UTF-8 with BOM, CRLF") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    QTest::newRow("UTF-8 with BOM, CRLF") << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << 0;
     QStringEncoder utf16(QStringConverter::Utf16LE, QStringEncoder::Flag::WriteBom);
-    QTest::newRow("UTF-16 with BOM") << QByteArray(utf16.encode(text));
+    const QByteArray utf16Bytes = utf16.encode(text);
+    QTest::newRow("UTF-16 with BOM") << utf16Bytes << 0;
     QString bare = text;
     bare.replace(QLatin1String("\r\n"), QLatin1String("\r"));
-    QTest::newRow("CR only") << bare.toLatin1();
+    QTest::newRow("CR only") << bare.toLatin1() << 0;
     QTest::newRow("Latin-1 note") << QByteArray("Notes: 20\xB0"
                                                 "C\n")
-                                         + text.toLatin1();
+                                         + text.toLatin1()
+                                  << 0;
+    QTest::newRow("UTF-16 without BOM") << utf16Bytes.mid(2) << 0;
+    QStringEncoder utf16be(QStringConverter::Utf16BE);
+    QTest::newRow("UTF-16 big-endian without BOM") << QByteArray(utf16be.encode(text)) << 0;
+
+    QTest::newRow("damaged UTF-8") << QByteArray("Notes: 20\xC2\xB0"
+                                                 "C\nPreamp: -2 dB\nFilter 1: ON PK Fc 63\xB0Hz\n")
+                                   << 3;
+    QTest::newRow("UTF-8 BOM, then a Latin-1 byte") << QByteArray("\xEF\xBB\xBFNotes: 20\xB0"
+                                                                  "C\n")
+                                                           + text.toLatin1()
+                                                    << 1;
+    QTest::newRow("UTF-16 cut off in a character") << utf16Bytes.chopped(3) << 3;
+    QByteArray lone = utf16Bytes;
+    lone.insert(2 + 2 * text.indexOf(QLatin1String("Fc")), QByteArray("\x00\xD8", 2)); // a lone high surrogate
+    QTest::newRow("UTF-16 with a lone surrogate") << lone << 2;
+    QTest::newRow("NUL character") << QByteArray("Preamp: -2 dB\nFilter 1: ON PK Fc 63 Hz") + '\0' + "Gain -5 dB Q 4\n"
+                                   << 2;
 }
 
 void TestEqExchange::decodesByteOrderMarksAndLineEnds()
 {
     QFETCH(QByteArray, bytes);
-    const EqFilterList list = EqFilterText::parse(EqFilterText::decode(bytes));
+    QFETCH(int, refusedLine);
+    const EqFilterList list = EqFilterText::read(bytes);
+    if (refusedLine > 0) {
+        QVERIFY(list.refused());
+        QCOMPARE(linesOf(list.messages, Kind::Refused), QList<int>{refusedLine});
+        QVERIFY(list.filters.isEmpty());
+        return;
+    }
     QVERIFY2(!list.refused(), qPrintable(allText(list.messages)));
     QCOMPARE(list.filters.size(), 2);
     QCOMPARE(list.filters[1].bandType, int(EqBandType::LoShelf));

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 QStringList shippedSources()
@@ -44,6 +46,8 @@ private slots:
     void catalogueWritesEntriesNamedByDescription();
     void badSourceWritesNothing();
     void sameDescriptionTwiceIsRefused();
+    void compileRefusesWhatIsNotAText_data();
+    void compileRefusesWhatIsNotAText();
 
 private:
     QTemporaryDir m_dir;
@@ -178,6 +182,45 @@ void TestToolCatalogue::sameDescriptionTwiceIsRefused()
     const ToolRun r = runTool({QStringLiteral("catalogue"), folder, a, b});
     QCOMPARE(r.exitCode, 2);
     QVERIFY(QDir(folder).isEmpty());
+}
+
+void TestToolCatalogue::compileRefusesWhatIsNotAText_data()
+{
+    QTest::addColumn<QString>("source"); // "fifo", "big", "damaged": made in the test folder
+    QTest::addColumn<QString>("message");
+    QTest::newRow("/dev/zero") << "/dev/zero"
+                               << "/dev/zero: cannot read the file: a device file, not a regular file";
+    QTest::newRow("FIFO") << "fifo"
+                          << "fifo: cannot read the file: a FIFO (named pipe), not a regular file";
+    QTest::newRow("folder") << "/"
+                            << "/: cannot read the file: a folder, not a regular file";
+    QTest::newRow("too large") << "big"
+                               << "big: cannot read the file: 262145 bytes is too large for a program text";
+    QTest::newRow("damaged UTF-8") << "damaged"
+                                   << "damaged: line 2: bytes that are not UTF-8 text";
+}
+
+void TestToolCatalogue::compileRefusesWhatIsNotAText()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    if (!source.startsWith(QLatin1Char('/'))) {
+        source = dir.filePath(source);
+        message = dir.filePath(message);
+    }
+    if (source.endsWith(QLatin1String("fifo")))
+        QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+    else if (source.endsWith(QLatin1String("big")))
+        writeFile(source, QByteArray(256 * 1024 + 1, '#'));
+    else if (source.endsWith(QLatin1String("damaged")))
+        writeFile(source, "[program]\ndescription = caf\xE9\n");
+    const QString out = dir.filePath(QStringLiteral("out.kvr"));
+    // A tool that waited would be killed after ten seconds (exit code -1).
+    const ToolRun r = runTool({QStringLiteral("compile"), source, out}, 10000);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.startsWith(message), qPrintable(r.err));
+    QVERIFY(!QFile::exists(out));
 }
 
 QTEST_GUILESS_MAIN(TestToolCatalogue)

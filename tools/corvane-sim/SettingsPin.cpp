@@ -1,5 +1,8 @@
 #include "SettingsPin.h"
 
+#include "files/BoundedFile.h"
+#include "link/PortMap.h"
+
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -7,12 +10,25 @@
 
 namespace {
 
-std::unique_ptr<QSettings> openSettings(const QString &fileName)
+QString pathOf(const QString &fileName)
 {
-    if (!fileName.isEmpty())
-        return std::make_unique<QSettings>(fileName, QSettings::IniFormat);
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Corvane"),
-                                       QStringLiteral("corvane"));
+    return fileName.isEmpty() ? PortMap::userSettingsPath() : fileName;
+}
+
+// The settings, or nothing with the reason in `error` when the file is not
+// one QSettings can read without waiting or reading without end (a FIFO, a
+// device, a folder, a huge file). It is looked at before QSettings opens it.
+std::unique_ptr<QSettings> openSettings(const QString &fileName, QString *error = nullptr)
+{
+    const QString path = pathOf(fileName);
+    const BoundedFile::Result looked
+        = BoundedFile::inspect(path, PortMap::MaxSettingsBytes, QStringLiteral("a settings file"), true);
+    if (!looked.ok() && looked.status != BoundedFile::Status::CannotOpen) {
+        if (error)
+            *error = QStringLiteral("cannot use %1: %2").arg(path, looked.reason);
+        return nullptr;
+    }
+    return std::make_unique<QSettings>(path, QSettings::IniFormat);
 }
 
 } // namespace
@@ -30,12 +46,14 @@ QString SettingsPin::portName(const QString &text)
 
 QString SettingsPin::settingsFile() const
 {
-    return openSettings(m_fileName)->fileName();
+    return pathOf(m_fileName);
 }
 
 bool SettingsPin::write(const QString &value, QString *error)
 {
-    auto settings = openSettings(m_fileName);
+    auto settings = openSettings(m_fileName, error);
+    if (!settings)
+        return false;
     settings->setValue(m_key, value);
     settings->sync();
     if (settings->status() != QSettings::NoError) {
@@ -55,7 +73,9 @@ bool SettingsPin::pin(const QString &port, const QString &path, QString *error)
             *error = QStringLiteral("\"%1\" is not one of COM1..COM5").arg(port);
         return false;
     }
-    auto settings = openSettings(m_fileName);
+    auto settings = openSettings(m_fileName, error);
+    if (!settings)
+        return false;
     if (settings->status() != QSettings::NoError) {
         if (error)
             *error = QStringLiteral("cannot read %1").arg(settings->fileName());
@@ -75,7 +95,9 @@ bool SettingsPin::update(const QString &path, QString *error)
 {
     if (m_key.isEmpty())
         return true;
-    auto settings = openSettings(m_fileName);
+    auto settings = openSettings(m_fileName, error);
+    if (!settings)
+        return false;
     if (settings->value(m_key).toString() != m_written) {
         if (error)
             *error = QStringLiteral("%1 was changed by someone else; left alone").arg(m_key);
@@ -89,9 +111,14 @@ bool SettingsPin::restore(QString *note)
 {
     if (m_key.isEmpty())
         return true;
-    auto settings = openSettings(m_fileName);
+    QString unusable;
+    auto settings = openSettings(m_fileName, &unusable);
     bool ok = true;
-    if (settings->value(m_key).toString() != m_written) {
+    if (!settings) {
+        if (note)
+            *note = unusable + QStringLiteral("; ") + m_key + QStringLiteral(" left alone");
+        ok = false;
+    } else if (settings->value(m_key).toString() != m_written) {
         if (note)
             *note = QStringLiteral("%1 was changed by someone else; left alone").arg(m_key);
         ok = false;

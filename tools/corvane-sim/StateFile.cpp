@@ -1,5 +1,6 @@
 #include "StateFile.h"
 
+#include "files/BoundedFile.h"
 #include "files/SafeFile.h"
 
 #include <QFile>
@@ -111,20 +112,19 @@ bool fromJson(const QByteArray &json, DeviceState *state, QString *problem)
 LoadResult load(const QString &path, DeviceState *state, QString *message)
 {
     *state = DeviceState::factory();
-    QFile file(path);
-    if (!file.exists()) {
+    // A state file is about 70 KB; anything far larger is not one.
+    const BoundedFile::Result read = BoundedFile::read(path, 4 * 1024 * 1024, QStringLiteral("a state file"));
+    if (read.status == BoundedFile::Status::Missing) {
         if (message)
             *message = QStringLiteral("%1 does not exist yet: starting from the factory state").arg(path);
         return LoadResult::Missing;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!read.ok()) {
         if (message)
-            *message = QStringLiteral("%1 cannot be read (%2): starting from the factory state")
-                           .arg(path, file.errorString());
+            *message = QStringLiteral("%1 cannot be read (%2): starting from the factory state").arg(path, read.reason);
         return LoadResult::Unusable;
     }
-    // A state file is about 70 KB; anything far larger is not one.
-    const QByteArray json = file.read(4 * 1024 * 1024);
+    const QByteArray &json = read.bytes;
     QString problem;
     DeviceState loaded;
     if (!fromJson(json, &loaded, &problem)) {

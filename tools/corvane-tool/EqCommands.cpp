@@ -1,5 +1,6 @@
 #include "ExchangeCommands.h"
 
+#include "files/BoundedFile.h"
 #include "files/ConfigFile.h"
 #include "files/EqBandSnap.h"
 #include "files/EqChannel.h"
@@ -10,7 +11,6 @@
 #include "model/ValueTables.h"
 
 #include <QCommandLineParser>
-#include <QFile>
 #include <QFileInfo>
 
 #include <optional>
@@ -116,35 +116,6 @@ int eqExport(const QStringList &args, ToolIo io)
     return Exit::Ok;
 }
 
-// Reads a filter text; prints why and returns nothing when it cannot.
-std::optional<QString> readFilterText(const QString &path, ToolIo io)
-{
-    const QFileInfo info(path);
-    QString why;
-    if (!info.exists())
-        why = QStringLiteral("the file does not exist");
-    else if (!info.isFile())
-        why = QStringLiteral("not a regular file");
-    else if (info.size() > EqFilterText::MaxBytes)
-        why = QStringLiteral("%1 bytes is too large for a filter text").arg(info.size());
-    if (why.isEmpty()) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            why = file.errorString();
-        } else {
-            const QByteArray bytes = file.read(EqFilterText::MaxBytes + 1);
-            if (file.error() != QFileDevice::NoError)
-                why = file.errorString();
-            else if (bytes.size() > EqFilterText::MaxBytes)
-                why = QStringLiteral("too large for a filter text");
-            else
-                return EqFilterText::decode(bytes);
-        }
-    }
-    io.err << path << ": " << why << "\n";
-    return std::nullopt;
-}
-
 int eqImport(const QStringList &args, ToolIo io)
 {
     EqArguments a;
@@ -172,11 +143,14 @@ int eqImport(const QStringList &args, ToolIo io)
     if (checked.checkRanges())
         io.err << kvr << ": fields out of range are kept as they are (\"corvane-tool check\" lists them)\n";
 
-    const std::optional<QString> text = readFilterText(filterPath, io);
-    if (!text)
+    const BoundedFile::Result read
+        = BoundedFile::read(filterPath, EqFilterText::MaxBytes, QStringLiteral("a filter text"));
+    if (!read.ok()) {
+        io.err << filterPath << ": " << read.reason << "\n";
         return Exit::Usage;
+    }
 
-    const EqImportResult r = EqImport::importText(image, *channel, *text);
+    const EqImportResult r = EqImport::apply(image, *channel, EqFilterText::read(read.bytes));
     for (const EqMessage &m : r.messages) {
         if (m.kind == EqMessage::Kind::Refused)
             io.err << filterPath << ": " << m.lineText() << "\n";

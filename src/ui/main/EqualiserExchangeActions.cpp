@@ -3,6 +3,7 @@
 #include "ChannelBandSwitches.h"
 #include "UserPrompts.h"
 
+#include "files/BoundedFile.h"
 #include "files/EqChannel.h"
 #include "files/EqExport.h"
 #include "files/EqFilterText.h"
@@ -15,10 +16,7 @@
 #include "ui/panels/PanelContext.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-
-#include <optional>
 
 using Icon = UserPrompts::Icon;
 
@@ -26,33 +24,6 @@ namespace {
 
 const QString ExportTitle = QStringLiteral("Export equaliser");
 const QString ImportTitle = QStringLiteral("Import equaliser");
-
-// The text of a filter file, or nothing with the reason in `why`.
-std::optional<QString> readFilterText(const QString &path, QString *why)
-{
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        *why = QStringLiteral("the file does not exist");
-    } else if (!info.isFile()) {
-        *why = QStringLiteral("not a regular file");
-    } else if (info.size() > EqFilterText::MaxBytes) {
-        *why = QStringLiteral("%1 bytes is too large for a filter text").arg(info.size());
-    } else {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            *why = file.errorString();
-            return std::nullopt;
-        }
-        const QByteArray bytes = file.read(EqFilterText::MaxBytes + 1);
-        if (file.error() != QFileDevice::NoError)
-            *why = file.errorString();
-        else if (bytes.size() > EqFilterText::MaxBytes)
-            *why = QStringLiteral("too large for a filter text");
-        else
-            return EqFilterText::decode(bytes);
-    }
-    return std::nullopt;
-}
 
 // "band 11", "bands 4 to 11"
 QString bandRange(int first, int last)
@@ -137,16 +108,16 @@ void EqualiserExchangeActions::importBands(const EqChannel &channel)
         return;
     const QString fileName = QFileInfo(choice.path).fileName();
 
-    QString why;
-    const std::optional<QString> text = readFilterText(choice.path, &why);
-    if (!text) {
+    const BoundedFile::Result read
+        = BoundedFile::read(choice.path, EqFilterText::MaxBytes, QStringLiteral("a filter text"));
+    if (!read.ok()) {
         m_prompts.showMessage(m_owner, Icon::Error, ImportTitle,
-                              QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(choice.path), why));
+                              QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(choice.path), read.reason));
         return;
     }
 
     ProgramImage &image = m_context.image();
-    const EqImportResult r = EqImport::importText(image, channel, *text);
+    const EqImportResult r = EqImport::apply(image, channel, EqFilterText::read(read.bytes));
     if (r.outcome == EqImportResult::Outcome::Refused) {
         m_prompts.showMessage(m_owner, Icon::Error, ImportTitle,
                               QStringLiteral("Nothing was imported into %1 from %2; the program is unchanged.\n\n%3")
