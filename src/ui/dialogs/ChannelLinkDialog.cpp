@@ -63,6 +63,7 @@ ChannelLinkDialog::ChannelLinkDialog(const LinkGroups::GroupIndices &groups, QWi
             edge->setGeometry(r);
             auto *button = new OwnerDrawButton(OwnerDrawButton::RadioButton, letter(column), edge);
             button->setObjectName(QStringLiteral("radio%1").arg(cellId(column, row)));
+            button->setAccessibleName(QStringLiteral("Output-%1 %2 Group").arg(letter(column)).arg(row + 1));
             button->setPushLike(true);
             button->setFlat(true);
             button->setGeometry(edge->contentsRect());
