@@ -1,6 +1,6 @@
 #include "ui/controls/OwnerDrawButton.h"
-#include "ui/controls/OwnerDrawButtonGroup.h"
 
+#include <QButtonGroup>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -84,31 +84,31 @@ void TestOwnerDrawButton::linkGridColumnsAreSeparateGroups()
     // Six columns (outputs A..F) of six push-like flat radio buttons (rows
     // "1 Group".."6 Group"); each column is its own group.
     QWidget dialog;
-    QList<OwnerDrawButtonGroup *> columns;
+    QList<QButtonGroup *> columns;
     OwnerDrawButton *cell[6][6];
     for (int c = 0; c < 6; ++c) {
-        auto *group = new OwnerDrawButtonGroup(&dialog);
+        auto *group = new QButtonGroup(&dialog);
         columns.append(group);
         for (int r = 0; r < 6; ++r) {
             auto *b = new OwnerDrawButton(OwnerDrawButton::RadioButton, QString(QChar('A' + c)), &dialog);
             b->setStyleBits(OwnerDrawButton::PushLikeBit | OwnerDrawButton::FlatBit);
             b->setGeometry(50 + 25 * c, 10 + 22 * r, 24, 21);
-            group->addButton(b);
+            group->addButton(b, r);
             cell[c][r] = b;
         }
-        group->setCheckedIndex(c); // every output in its own group
+        group->button(c)->setChecked(true); // every output in its own group
     }
     dialog.resize(220, 150);
     dialog.show();
 
-    QSignalSpy columnC(columns[2], &OwnerDrawButtonGroup::buttonClicked);
+    QSignalSpy columnC(columns[2], &QButtonGroup::idClicked);
     QTest::mouseClick(cell[2][4], Qt::LeftButton); // C into row 5
     QTest::mouseClick(cell[0][4], Qt::LeftButton); // A into row 5
     QTest::mouseClick(cell[5][0], Qt::LeftButton); // F into row 1
 
     const int expectedRow[6] = {4, 1, 4, 3, 4, 0};
     for (int c = 0; c < 6; ++c) {
-        QCOMPARE(columns[c]->checkedIndex(), expectedRow[c]);
+        QCOMPARE(columns[c]->checkedId(), expectedRow[c]);
         for (int r = 0; r < 6; ++r)
             QCOMPARE(cell[c][r]->isChecked(), r == expectedRow[c]);
     }
@@ -258,12 +258,12 @@ void TestOwnerDrawButton::arrowKeysMoveTheCheckInTheGroup()
     QFETCH(int, to);
 
     QWidget dialog;
-    OwnerDrawButtonGroup group;
+    QButtonGroup group;
     QList<OwnerDrawButton *> radios;
     for (int i = 0; i < 4; ++i) {
         auto *b = new OwnerDrawButton(OwnerDrawButton::RadioButton, QString("Mode %1").arg(i), &dialog);
         b->setGeometry(0, 25 * i, 100, 20);
-        group.addButton(b);
+        group.addButton(b, i);
         radios.append(b);
     }
     radios[2]->setEnabled(false);
@@ -271,14 +271,14 @@ void TestOwnerDrawButton::arrowKeysMoveTheCheckInTheGroup()
     dialog.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
 
-    group.setCheckedIndex(from);
+    radios[from]->setCheck(OwnerDrawButton::Checked);
     radios[from]->setFocus(Qt::TabFocusReason);
     QVERIFY(radios[from]->hasFocus());
-    QSignalSpy clicked(&group, &OwnerDrawButtonGroup::buttonClicked);
+    QSignalSpy clicked(&group, &QButtonGroup::idClicked);
 
     QTest::keyClick(radios[from], Qt::Key(key));
 
-    QCOMPARE(group.checkedIndex(), to);
+    QCOMPARE(group.checkedId(), to);
     for (int i = 0; i < 4; ++i)
         QCOMPARE(radios[i]->isChecked(), i == to);
     QVERIFY(radios[to]->hasFocus());

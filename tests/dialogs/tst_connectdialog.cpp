@@ -10,7 +10,6 @@
 #include "link/ProgramFrameLayout.h"
 #include "link/SerialPortLink.h"
 #include "ui/controls/OwnerDrawButton.h"
-#include "ui/controls/OwnerDrawButtonGroup.h"
 #include "ui/controls/OwnerDrawListBox.h"
 #include "ui/dialogs/ConnectDialog.h"
 

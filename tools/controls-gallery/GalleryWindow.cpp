@@ -11,11 +11,11 @@
 #include "ui/controls/HandCursorSlider.h"
 #include "ui/controls/LevelMeter.h"
 #include "ui/controls/OwnerDrawButton.h"
-#include "ui/controls/OwnerDrawButtonGroup.h"
 #include "ui/controls/OwnerDrawListBox.h"
 #include "ui/controls/WindowTranslucency.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -158,15 +158,15 @@ void GalleryWindow::addLinkGrid()
     layout->setSpacing(1);
     const int groupOf[6] = {0, 0, 2, 3, 3, 5}; // A+B linked, D+E linked
     for (int c = 0; c < 6; ++c) {
-        auto *group = new OwnerDrawButtonGroup(grid);
+        auto *group = new QButtonGroup(grid);
         for (int r = 0; r < 6; ++r) {
             auto *b = new OwnerDrawButton(OwnerDrawButton::RadioButton, QString(QChar('A' + c)));
             b->setStyleBits(OwnerDrawButton::PushLikeBit | OwnerDrawButton::FlatBit);
             b->setFixedSize(24, 21);
-            group->addButton(b);
+            group->addButton(b, r);
             layout->addWidget(b, r, c + 1);
         }
-        group->setCheckedIndex(groupOf[c]);
+        group->button(groupOf[c])->setChecked(true);
     }
     for (int r = 0; r < 6; ++r)
         layout->addWidget(new QLabel(QString("%1 Group").arg(r + 1)), r, 0);

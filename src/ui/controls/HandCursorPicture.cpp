@@ -1,5 +1,8 @@
 #include "ui/controls/HandCursorPicture.h"
 
+#include "ui/controls/ControlAccessibility.h"
+
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -13,6 +16,18 @@ HandCursorPicture::HandCursorPicture(const QPixmap &pixmap, QWidget *parent)
 {
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    ControlAccessibility::install();
+}
+
+void HandCursorPicture::setAccessibleValue(const QString &value)
+{
+    if (m_accessibleValue == value)
+        return;
+    m_accessibleValue = value;
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, value);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void HandCursorPicture::setPixmap(const QPixmap &pixmap)

@@ -7,6 +7,9 @@
 // cells of the channel matrix and the band images of the equaliser panels.
 // A click is a left press and a left release inside the picture; a press
 // that is released outside does nothing.
+//
+// A screen reader reads it as a button: its accessible name, then its
+// accessible value, what the picture shows ("on", "off").
 class HandCursorPicture : public QWidget
 {
     Q_OBJECT
@@ -22,6 +25,10 @@ public:
     void setScaledContents(bool on);
     bool hasScaledContents() const { return m_scaled; }
 
+    // What the picture stands for, read after the name; empty for none.
+    void setAccessibleValue(const QString &value);
+    QString accessibleValue() const { return m_accessibleValue; }
+
     QSize sizeHint() const override;
 
 signals:
@@ -36,4 +43,5 @@ private:
     QPixmap m_pixmap;
     bool m_scaled = true;
     bool m_pressed = false;
+    QString m_accessibleValue;
 };

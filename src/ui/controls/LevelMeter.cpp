@@ -1,5 +1,8 @@
 #include "ui/controls/LevelMeter.h"
 
+#include "ui/controls/ControlAccessibility.h"
+
+#include <QAccessible>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -12,6 +15,18 @@ LevelMeter::LevelMeter(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &LevelMeter::falloffTick);
+    ControlAccessibility::install();
+}
+
+void LevelMeter::setBarNames(const QStringList &names)
+{
+    m_barNames = names;
+}
+
+QString LevelMeter::barName(int index) const
+{
+    const QString name = m_barNames.value(index);
+    return name.isEmpty() ? QStringLiteral("Bar %1").arg(index + 1) : name;
 }
 
 void LevelMeter::setColours(const QColor &low, const QColor &mid, const QColor &high)
@@ -240,9 +255,27 @@ void LevelMeter::invalidatePicture()
     update();
 }
 
+void LevelMeter::announceLevels(const QList<Bar> &before)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface *meter = QAccessible::queryAccessibleInterface(this);
+    if (!meter)
+        return;
+    for (int b = 0; b < m_shown.size() && b < meter->childCount(); ++b) {
+        if (b < before.size() && before.at(b).value == m_shown.at(b).value)
+            continue;
+        QAccessibleValueChangeEvent event(meter->child(b),
+                                          ControlAccessibility::levelText(m_shown.at(b).value, m_maxThreshold));
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 void LevelMeter::showBars(const QList<Bar> &bars)
 {
+    const QList<Bar> before = m_shown;
     m_shown = bars;
+    announceLevels(before);
     if (!m_pictureValid || m_looks.size() != bars.size()) {
         invalidatePicture();
         return;

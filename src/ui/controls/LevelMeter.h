@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -25,6 +26,9 @@
 //     meter->setBarsAndLeds(6, 41); meter->setThresholds(70, 85, 90);
 //     meter->startFalloff(55);
 // and feeds the levels with setValues(levels, 0, 6) (90 is the top of a bar).
+//
+// A screen reader reads each bar by its name with the level it shows, in dB
+// below the top of the bar: "Output-A level meter, −12 dB".
 class LevelMeter : public QWidget
 {
     Q_OBJECT
@@ -57,6 +61,10 @@ public:
     // and peak at the max threshold in force, hold at the hold count.
     void setBarsAndLeds(int bars, int leds);
     int barCount() const { return int(m_bars.size()); }
+    // Names of the bars for a screen reader ("IN-1", "Output-A"); a bar
+    // without one is "Bar 1", "Bar 2" ...
+    void setBarNames(const QStringList &names);
+    QString barName(int index) const;
     int ledCount() const { return m_leds; }
 
     // Thresholds in level units: the low colour up to low, the mid colour up
@@ -128,6 +136,8 @@ private:
     void drawAll(QImage &image, const QList<Bar> &bars) const;
     // Brings the picture on the screen up to `bars`.
     void showBars(const QList<Bar> &bars);
+    // Tells a screen reader of the bars whose shown level changed.
+    void announceLevels(const QList<Bar> &before);
     // Settings or size changed: the whole picture is drawn again.
     void invalidatePicture();
 
@@ -147,6 +157,7 @@ private:
     QList<Bar> m_bars;
     QList<Bar> m_shown;  // the values the picture shows
     QList<Look> m_looks; // and how each bar looks in it
+    QStringList m_barNames;
     QImage m_picture;
     bool m_pictureValid = false;
     QTimer m_timer;

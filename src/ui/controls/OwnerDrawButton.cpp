@@ -1,12 +1,12 @@
 #include "ui/controls/OwnerDrawButton.h"
 
-#include "ui/controls/OwnerDrawButtonGroup.h"
-
+#include <QButtonGroup>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 namespace {
 
@@ -91,40 +91,82 @@ constexpr int MarkHeight = 12;
 } // namespace
 
 OwnerDrawButton::OwnerDrawButton(Kind kind, const QString &text, QWidget *parent)
-    : QWidget(parent)
+    : QAbstractButton(parent)
     , m_kind(kind)
-    , m_text(text)
 {
+    setText(text);
+    setCheckable(kind != PushButton);
+    // Radio buttons in no explicit group form one with the other radio
+    // buttons of their parent.
+    setAutoExclusive(kind == RadioButton);
     setCursor(Qt::PointingHandCursor);
-    // The focus comes with the press (see mousePressEvent), after pressed is
-    // set, so that a click on an unchecked radio button keeps the focus.
+    // The focus comes with the press (see mousePressEvent), after the button
+    // is down, so that a click on an unchecked radio button keeps the focus.
     setFocusPolicy(Qt::TabFocus);
+    // Laid out like any plain widget, not with a button's fixed height.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(this, &QAbstractButton::toggled, this, [this](bool on) {
+        if (m_indeterminate) {
+            m_indeterminate = false;
+            update();
+        }
+        if (!on || m_kind != RadioButton)
+            return;
+        // The member that takes the check leaves none of the others half set.
+        const auto members = groupMembers();
+        for (OwnerDrawButton *other : members) {
+            if (other != this && other->m_indeterminate)
+                other->setCheck(Unchecked);
+        }
+    });
 }
 
-OwnerDrawButton::~OwnerDrawButton()
-{
-    if (m_group)
-        m_group->removeButton(this);
-}
+OwnerDrawButton::~OwnerDrawButton() = default;
 
-void OwnerDrawButton::setText(const QString &text)
+int OwnerDrawButton::check() const
 {
-    if (m_text == text)
-        return;
-    m_text = text;
-    updateGeometry();
-    update();
+    if (isChecked())
+        return Checked;
+    return m_indeterminate ? Indeterminate : Unchecked;
 }
 
 void OwnerDrawButton::setCheck(int state)
 {
-    if (m_kind == PushButton || state < Unchecked || state > Indeterminate)
+    if (m_kind == PushButton || state < Unchecked || state > Indeterminate || state == check())
         return;
-    if (m_check == state)
+    if (state == Checked) {
+        setChecked(true); // unchecks the other members of a radio group
         return;
-    m_check = state;
+    }
+    if (isChecked()) {
+        // The checked member of an exclusive group refuses to be unchecked
+        // on its own; the caller may want no member checked.
+        QButtonGroup *explicitGroup = group();
+        if (explicitGroup && explicitGroup->exclusive()) {
+            explicitGroup->setExclusive(false);
+            setChecked(false);
+            explicitGroup->setExclusive(true);
+        } else if (!explicitGroup && autoExclusive()) {
+            setAutoExclusive(false);
+            setChecked(false);
+            setAutoExclusive(true);
+        } else {
+            setChecked(false);
+        }
+    }
+    m_indeterminate = state == Indeterminate;
     update();
+}
+
+void OwnerDrawButton::nextCheckState()
+{
+    // A click never unchecks a radio button, not even one alone in its
+    // group; only another member taking the check does (the group then
+    // calls this on the member it unchecks).
+    if (m_kind == RadioButton && isChecked() && (!group() || group()->checkedButton() == this))
+        return;
+    QAbstractButton::nextCheckState();
 }
 
 void OwnerDrawButton::setPushLike(bool on)
@@ -214,42 +256,32 @@ void OwnerDrawButton::setBold(bool on)
     update();
 }
 
-void OwnerDrawButton::setGroup(OwnerDrawButtonGroup *group)
-{
-    if (m_group == group)
-        return;
-    OwnerDrawButtonGroup *old = m_group;
-    m_group = group;
-    if (old)
-        old->removeButton(this);
-    if (group)
-        group->addButton(this);
-}
-
 QList<OwnerDrawButton *> OwnerDrawButton::groupMembers() const
 {
     QList<OwnerDrawButton *> members;
     if (m_kind != RadioButton)
         return members;
-    if (m_group) {
-        const auto buttons = m_group->buttons();
-        for (OwnerDrawButton *button : buttons) {
-            if (button->kind() == RadioButton)
-                members.append(button);
+    // The same buttons that the check is exclusive among: the explicit
+    // group, else the auto-exclusive buttons under the parent that are in
+    // no group.
+    QList<QAbstractButton *> buttons;
+    if (group()) {
+        buttons = group()->buttons();
+    } else if (parentWidget()) {
+        const auto children = parentWidget()->findChildren<QAbstractButton *>();
+        for (QAbstractButton *b : children) {
+            if (b->autoExclusive() && !b->group())
+                buttons.append(b);
         }
-        if (!members.contains(const_cast<OwnerDrawButton *>(this)))
-            members.append(const_cast<OwnerDrawButton *>(this));
-        return members;
     }
-    if (!parentWidget()) {
-        members.append(const_cast<OwnerDrawButton *>(this));
-        return members;
-    }
-    const auto siblings = parentWidget()->findChildren<OwnerDrawButton *>(Qt::FindDirectChildrenOnly);
-    for (OwnerDrawButton *button : siblings) {
-        if (button->kind() == RadioButton && !button->group())
+    for (QAbstractButton *b : std::as_const(buttons)) {
+        auto *button = qobject_cast<OwnerDrawButton *>(b);
+        if (button && button->kind() == RadioButton)
             members.append(button);
     }
+    auto *self = const_cast<OwnerDrawButton *>(this);
+    if (!members.contains(self))
+        members.append(self);
     return members;
 }
 
@@ -258,7 +290,7 @@ QSize OwnerDrawButton::sizeHint() const
     QFont f = font();
     f.setBold(m_bold);
     const QFontMetrics fm(f);
-    const int textWidth = fm.horizontalAdvance(m_text);
+    const int textWidth = fm.horizontalAdvance(text());
     if (m_kind == PushButton || m_pushLike)
         return QSize(qMax(textWidth + 14, 16), qMax(fm.height() + 8, 16));
     return QSize(MarkWidth + 4 + textWidth + 4, qMax(fm.height() + 2, MarkHeight + 2));
@@ -271,118 +303,53 @@ QSize OwnerDrawButton::minimumSizeHint() const
 
 // ---- input ----
 
-void OwnerDrawButton::setPressed(bool pressed)
+bool OwnerDrawButton::event(QEvent *event)
 {
-    if (m_pressed == pressed)
-        return;
-    m_pressed = pressed;
-    update();
-}
-
-void OwnerDrawButton::press()
-{
-    m_mouseDown = true;
-    setPressed(true);
-    setFocus(Qt::MouseFocusReason);
+    // A disabled button lets the mouse through to what lies under it, as
+    // any other disabled control does (QAbstractButton would keep it).
+    if (!isEnabled()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::ContextMenu:
+            return QWidget::event(event); // NOLINT(bugprone-parent-virtual-call)
+        default:
+            break;
+        }
+    }
+    return QAbstractButton::event(event);
 }
 
 void OwnerDrawButton::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    // The window system keeps sending the moves and the release to this
-    // widget until the button comes up (the capture).
-    press();
-    event->accept();
-}
-
-void OwnerDrawButton::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mouseDoubleClickEvent(event);
-        return;
-    }
-    press();
-    event->accept();
-}
-
-void OwnerDrawButton::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!m_mouseDown) {
-        QWidget::mouseMoveEvent(event);
-        return;
-    }
-    setPressed(rect().contains(event->position().toPoint()));
-    event->accept();
-}
-
-void OwnerDrawButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton || !m_mouseDown) {
-        QWidget::mouseReleaseEvent(event);
-        return;
-    }
-    m_mouseDown = false;
-    const bool inside = rect().contains(event->position().toPoint());
-    setPressed(false);
-    event->accept();
-    if (inside)
-        activate();
+    QAbstractButton::mousePressEvent(event);
+    if (isDown())
+        setFocus(Qt::MouseFocusReason);
 }
 
 void OwnerDrawButton::keyPressEvent(QKeyEvent *event)
 {
-    const int key = event->key();
-    if (key == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
-        if (!event->isAutoRepeat() && !m_mouseDown && !m_spaceDown) {
-            m_spaceDown = true;
-            setPressed(true);
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        // The arrows move the check round the radio group in the group's
+        // order; a check box or push button leaves them to its parent.
+        if (m_kind == RadioButton && !isDown()) {
+            const bool forward = event->key() == Qt::Key_Right || event->key() == Qt::Key_Down;
+            moveInGroup(forward ? +1 : -1);
+            event->accept();
+        } else {
+            QWidget::keyPressEvent(event);
         }
-        event->accept();
+        return;
+    default:
+        QAbstractButton::keyPressEvent(event);
         return;
     }
-    if (m_kind == RadioButton && !m_mouseDown && !m_spaceDown) {
-        if (key == Qt::Key_Right || key == Qt::Key_Down) {
-            moveInGroup(+1);
-            event->accept();
-            return;
-        }
-        if (key == Qt::Key_Left || key == Qt::Key_Up) {
-            moveInGroup(-1);
-            event->accept();
-            return;
-        }
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void OwnerDrawButton::keyReleaseEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && m_spaceDown) {
-        m_spaceDown = false;
-        setPressed(false);
-        event->accept();
-        activate();
-        return;
-    }
-    QWidget::keyReleaseEvent(event);
-}
-
-void OwnerDrawButton::activate()
-{
-    if (m_kind == CheckBox) {
-        setCheck(m_check == Checked ? Unchecked : Checked);
-    } else if (m_kind == RadioButton) {
-        setCheck(Checked);
-        const auto members = groupMembers();
-        for (OwnerDrawButton *other : members) {
-            if (other != this)
-                other->setCheck(Unchecked);
-        }
-    }
-    emit clicked();
 }
 
 void OwnerDrawButton::moveInGroup(int direction)
@@ -404,23 +371,23 @@ void OwnerDrawButton::moveInGroup(int direction)
     }
     if (!target)
         return;
-    for (OwnerDrawButton *other : members) {
-        if (other != target)
-            other->setCheck(Unchecked);
-    }
     target->setCheck(Checked);
     QPointer<OwnerDrawButton> guard(target);
     target->setFocus(Qt::OtherFocusReason);
+    // A click on the member that holds the check changes nothing and
+    // reports it (clicked(), and the group's idClicked()).
     if (guard)
-        emit guard->clicked();
+        guard->click();
 }
 
 void OwnerDrawButton::focusInEvent(QFocusEvent *event)
 {
-    QWidget::focusInEvent(event);
+    // Past QAbstractButton, which takes the tab stop from the other members
+    // of the group: here tabbing into a radio group lands on its checked
+    // member, and Tab leaves the group as a whole (focusNextPrevChild).
+    QWidget::focusInEvent(event); // NOLINT(bugprone-parent-virtual-call)
     update();
-    // Tabbing into a radio group lands on its checked member.
-    if (m_kind == RadioButton && m_check == Unchecked && !m_pressed) {
+    if (m_kind == RadioButton && check() == Unchecked && !isDown()) {
         const auto members = groupMembers();
         for (OwnerDrawButton *other : members) {
             if (other != this && other->check() == Checked && other->isEnabled() && !other->isHidden()) {
@@ -429,16 +396,6 @@ void OwnerDrawButton::focusInEvent(QFocusEvent *event)
             }
         }
     }
-}
-
-void OwnerDrawButton::focusOutEvent(QFocusEvent *event)
-{
-    QWidget::focusOutEvent(event);
-    // A space held while the focus goes elsewhere is no click.
-    m_spaceDown = false;
-    if (!m_mouseDown)
-        setPressed(false);
-    update();
 }
 
 bool OwnerDrawButton::focusNextPrevChild(bool next)
@@ -462,7 +419,7 @@ bool OwnerDrawButton::focusNextPrevChild(bool next)
             }
         }
     }
-    return QWidget::focusNextPrevChild(next);
+    return QAbstractButton::focusNextPrevChild(next);
 }
 
 void OwnerDrawButton::changeEvent(QEvent *event)
@@ -472,17 +429,12 @@ void OwnerDrawButton::changeEvent(QEvent *event)
     case QEvent::FontChange:
     case QEvent::StyleChange:
     case QEvent::EnabledChange:
-        if (event->type() == QEvent::EnabledChange && !isEnabled()) {
-            m_mouseDown = false;
-            m_spaceDown = false;
-            m_pressed = false;
-        }
         update();
         break;
     default:
         break;
     }
-    QWidget::changeEvent(event);
+    QAbstractButton::changeEvent(event);
 }
 
 // ---- drawing ----
@@ -564,7 +516,7 @@ void OwnerDrawButton::drawButton(QPainter &painter) const
     f.setBold(m_bold);
     painter.setFont(f);
     QColor textColour = c.text;
-    if (pushLike && (m_pressed || (m_flat && m_check == Checked)))
+    if (pushLike && (isDown() || (m_flat && isChecked())))
         textColour = c.highlight;
     else if (!isEnabled())
         textColour = c.shadow;
@@ -572,7 +524,7 @@ void OwnerDrawButton::drawButton(QPainter &painter) const
     const QRect tr = textRect();
     const int flags = textFlags();
     QRect drawn;
-    painter.drawText(tr, flags, m_text, &drawn);
+    painter.drawText(tr, flags, text(), &drawn);
 
     // Focus.
     if (hasFocus()) {
@@ -582,7 +534,7 @@ void OwnerDrawButton::drawButton(QPainter &painter) const
         painter.setRenderHint(QPainter::Antialiasing, false);
         if (pushLike)
             painter.drawRect(rect().adjusted(4, 4, -5, -5));
-        else if (!m_text.isEmpty())
+        else if (!text().isEmpty())
             painter.drawRect(drawn.adjusted(-2, 0, 2, 0).intersected(rect()).adjusted(0, 0, -1, -1));
     }
 }
@@ -590,7 +542,7 @@ void OwnerDrawButton::drawButton(QPainter &painter) const
 void OwnerDrawButton::drawPushLike(QPainter &painter) const
 {
     const ButtonColours c = coloursOf(palette());
-    const bool checked = m_check == Checked;
+    const bool checked = isChecked();
     const QRectF outline = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(outline, 3, 3);
@@ -598,12 +550,12 @@ void OwnerDrawButton::drawPushLike(QPainter &painter) const
     painter.setRenderHint(QPainter::Antialiasing, false);
     if (!m_flat) {
         QBrush fill(c.face);
-        if (m_pressed)
+        if (isDown())
             fill = QBrush(c.halfShadow);
         else if (checked)
             fill = dither(c.highlight, c.face);
         painter.fillPath(path, fill);
-        if (!m_pressed && !checked)
+        if (!isDown() && !checked)
             drawEdge(painter, rect(), c.highlight, c.light, c.darkShadow, c.shadow);
         else
             drawEdge(painter, rect(), c.darkShadow, c.shadow, c.highlight, c.light);
@@ -611,14 +563,14 @@ void OwnerDrawButton::drawPushLike(QPainter &painter) const
     } else {
         const QColor inv = inverse(c.window);
         QBrush fill(c.window);
-        if (m_pressed)
+        if (isDown())
             fill = dither(c.window, inv);
         else if (checked)
             fill = QBrush(inv);
         painter.fillPath(path, fill);
         if (!isEnabled())
             painter.setPen(c.halfDark);
-        else if (!m_pressed && !checked)
+        else if (!isDown() && !checked)
             painter.setPen(inv);
         else
             painter.setPen(c.window);
@@ -636,7 +588,7 @@ void OwnerDrawButton::drawMark(QPainter &painter, const QRect &box) const
     if (m_kind == CheckBox) {
         const QRect square(box.left(), box.top(), MarkHeight, MarkHeight);
         const QRect inner = square.adjusted(1, 1, -1, -1);
-        if (m_pressed) {
+        if (isDown()) {
             painter.fillRect(inner, c.halfShadow);
             painter.setPen(c.shadow);
             painter.drawLine(inner.topLeft(), inner.topRight());
@@ -657,7 +609,7 @@ void OwnerDrawButton::drawMark(QPainter &painter, const QRect &box) const
         const QColor markColour = isEnabled() ? c.darkShadow : c.shadow;
         painter.setPen(markColour);
         const int x = square.left(), y = square.top();
-        if (m_check == Checked) {
+        if (isChecked()) {
             for (int t = 0; t < 2; ++t) {
                 if (m_tickStyle == Cross) {
                     painter.drawLine(x + 3 + t, y + 3, x + 7 + t, y + 8);
@@ -667,7 +619,7 @@ void OwnerDrawButton::drawMark(QPainter &painter, const QRect &box) const
                     painter.drawLine(x + 5, y + 7 + t, x + 9, y + 3 + t);
                 }
             }
-        } else if (m_check == Indeterminate) {
+        } else if (m_indeterminate) {
             painter.drawLine(x + 3, y + 5, x + 8, y + 5);
             painter.drawLine(x + 3, y + 6, x + 8, y + 6);
         }
@@ -675,7 +627,7 @@ void OwnerDrawButton::drawMark(QPainter &painter, const QRect &box) const
     }
 
     // Radio button: a round box with a 3-D rim and a dot when checked.
-    if (m_pressed) {
+    if (isDown()) {
         c.face = darker(c.face, 40);
         c.highlight = darker(c.highlight, 40);
         c.light = darker(c.light, 40);
@@ -698,11 +650,11 @@ void OwnerDrawButton::drawMark(QPainter &painter, const QRect &box) const
     painter.drawArc(innerRound, 45 * 16, 180 * 16);
     painter.setPen(QPen(c.shadow, 1));
     painter.drawArc(innerRound, 225 * 16, 180 * 16);
-    if (m_check == Checked) {
+    if (isChecked()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(isEnabled() ? c.darkShadow : c.shadow);
         painter.drawEllipse(round.center(), 2.2, 2.2);
-    } else if (m_check == Indeterminate) {
+    } else if (m_indeterminate) {
         painter.setPen(QPen(isEnabled() ? c.darkShadow : c.shadow, 2));
         painter.drawLine(QPointF(round.center().x() - 2, round.center().y()),
                          QPointF(round.center().x() + 2, round.center().y()));

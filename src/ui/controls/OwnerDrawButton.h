@@ -1,10 +1,9 @@
 #pragma once
 
-#include "ui/controls/OwnerDrawButtonGroup.h"
-
+#include <QAbstractButton>
 #include <QPixmap>
-#include <QPointer>
-#include <QWidget>
+
+class QButtonGroup;
 
 // A button that draws itself in the palette's 3-D colours with rounded
 // corners and shows the pointing hand: the "PEQ ON" and link check boxes, the
@@ -17,14 +16,16 @@
 //     peqOn->setPushLike(true);
 //     connect(peqOn, &OwnerDrawButton::clicked, panel, [=] { ... peqOn->check() ... });
 //
-// Radio buttons form groups: explicitly through an OwnerDrawButtonGroup (the
-// channel link grid has one per column), otherwise all radio buttons of the
-// same parent that are in no explicit group form one.
+// Radio buttons form groups: explicitly through a QButtonGroup (the channel
+// link grid has one per column, each button's id its row), otherwise all
+// radio buttons of the same parent that are in no explicit group form one.
 //
-// setCheck() never notifies; clicked() is emitted for a mouse click inside
-// the button, for the space key and, on the newly checked member, for the
-// arrow keys of a radio group.
-class OwnerDrawButton : public QWidget
+// setCheck() never emits clicked(); clicked() is emitted for a mouse click
+// inside the button, for the space key and, on the newly checked member, for
+// the arrow keys of a radio group. A check box can also show a third,
+// indeterminate state; a click takes it to checked.
+
+class OwnerDrawButton : public QAbstractButton
 {
     Q_OBJECT
 public:
@@ -48,14 +49,13 @@ public:
 
     Kind kind() const { return m_kind; }
 
-    QString text() const { return m_text; }
-    void setText(const QString &text);
-
     // Check state (check box and radio button kinds only; ignored on a push
-    // button). Repaints only when the state changes; never notifies.
+    // button and for a value that is no state). Repaints only when the state
+    // changes; never emits clicked(). Unchecked unchecks a radio button even
+    // when it is the checked member of its group; Checked unchecks the other
+    // members.
     void setCheck(int state);
-    int check() const { return m_check; }
-    bool isChecked() const { return m_check == Checked; }
+    int check() const;
 
     void setPushLike(bool on);
     bool isPushLike() const { return m_pushLike; }
@@ -77,39 +77,28 @@ public:
     void setBold(bool on);
     bool isBold() const { return m_bold; }
 
-    // The explicit radio group (nullptr: the implicit group of the parent).
-    void setGroup(OwnerDrawButtonGroup *group);
-    OwnerDrawButtonGroup *group() const { return m_group; }
-    // The members of this button's radio group in order, this one included
-    // (radio buttons only; empty for the other kinds).
+    // The members of this button's radio group in order (the explicit
+    // QButtonGroup's order, else the parent's), this one included (radio
+    // buttons only; empty for the other kinds).
     QList<OwnerDrawButton *> groupMembers() const;
 
     // The left button or the space key is held and the pointer is inside.
-    bool isPressed() const { return m_pressed; }
+    bool isPressed() const { return isDown(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-signals:
-    void clicked();
-
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool focusNextPrevChild(bool next) override;
+    void nextCheckState() override;
 
 private:
-    void press();
-    void setPressed(bool pressed);
-    void activate();
     void moveInGroup(int direction);
     void drawButton(QPainter &painter) const;
     void drawPushLike(QPainter &painter) const;
@@ -119,17 +108,12 @@ private:
     int textFlags() const;
 
     Kind m_kind;
-    QString m_text;
-    int m_check = Unchecked;
+    bool m_indeterminate = false;
     bool m_pushLike = false;
     bool m_flat = false;
     bool m_textLeft = false;
     Qt::Alignment m_alignment;
     TickStyle m_tickStyle = Tick;
     bool m_bold = false;
-    QPointer<OwnerDrawButtonGroup> m_group;
-    bool m_pressed = false;
-    bool m_mouseDown = false;
-    bool m_spaceDown = false;
     mutable QPixmap m_buffer;
 };

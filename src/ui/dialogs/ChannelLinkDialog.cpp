@@ -2,9 +2,9 @@
 
 #include "ui/controls/DialogUnits.h"
 #include "ui/controls/OwnerDrawButton.h"
-#include "ui/controls/OwnerDrawButtonGroup.h"
 #include "ui/dialogs/DialogButtons.h"
 
+#include <QButtonGroup>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -53,7 +53,7 @@ ChannelLinkDialog::ChannelLinkDialog(const LinkGroups::GroupIndices &groups, QWi
     }
 
     for (int column = 0; column < Outputs; ++column) {
-        auto *group = new OwnerDrawButtonGroup(this);
+        auto *group = new QButtonGroup(this);
         for (int row = 0; row < Rows; ++row) {
             const QRect r = u.rect(CellX + CellStepX * column, CellY + CellStepY * row, CellWidth, CellHeight);
             // The sunken one-pixel edge around each button.
@@ -63,13 +63,14 @@ ChannelLinkDialog::ChannelLinkDialog(const LinkGroups::GroupIndices &groups, QWi
             edge->setGeometry(r);
             auto *button = new OwnerDrawButton(OwnerDrawButton::RadioButton, letter(column), edge);
             button->setObjectName(QStringLiteral("radio%1").arg(cellId(column, row)));
+            button->setAccessibleName(QStringLiteral("Output-%1 %2 Group").arg(letter(column)).arg(row + 1));
             button->setPushLike(true);
             button->setFlat(true);
             button->setGeometry(edge->contentsRect());
-            group->addButton(button);
+            group->addButton(button, row);
         }
         const int row = groups[size_t(column)];
-        group->setCheckedIndex(row >= 0 && row < Rows ? row : column);
+        group->button(row >= 0 && row < Rows ? row : column)->setChecked(true);
         m_columns << group;
     }
 
@@ -86,7 +87,7 @@ LinkGroups::GroupIndices ChannelLinkDialog::groups() const
 {
     LinkGroups::GroupIndices rows = m_start;
     for (int column = 0; column < Outputs; ++column) {
-        const int row = m_columns.at(column)->checkedIndex();
+        const int row = m_columns.at(column)->checkedId();
         if (row >= 0)
             rows[size_t(column)] = row;
     }
@@ -97,7 +98,7 @@ OwnerDrawButton *ChannelLinkDialog::cell(int column, int row) const
 {
     if (column < 0 || column >= Outputs || row < 0 || row >= Rows)
         return nullptr;
-    return m_columns.at(column)->buttons().value(row);
+    return qobject_cast<OwnerDrawButton *>(m_columns.at(column)->button(row));
 }
 
 void ChannelLinkDialog::showEvent(QShowEvent *event)

@@ -7,7 +7,7 @@
 #include <QPoint>
 
 class OwnerDrawButton;
-class OwnerDrawButtonGroup;
+class QButtonGroup;
 class QLabel;
 class QPushButton;
 
@@ -51,7 +51,7 @@ protected:
 
 private:
     QWidget *m_mainWindow;
-    QList<OwnerDrawButtonGroup *> m_columns;
+    QList<QButtonGroup *> m_columns; // a button's id is its row
     QList<QLabel *> m_rowLabels;
     LinkGroups::GroupIndices m_start;
     QPushButton *m_ok;

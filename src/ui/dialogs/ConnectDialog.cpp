@@ -8,10 +8,10 @@
 #include "ui/controls/DialogUnits.h"
 #include "ui/controls/HandCursorButton.h"
 #include "ui/controls/OwnerDrawButton.h"
-#include "ui/controls/OwnerDrawButtonGroup.h"
 #include "ui/controls/OwnerDrawListBox.h"
 #include "ui/controls/OwnerDrawListDelegate.h"
 
+#include <QButtonGroup>
 #include <QShowEvent>
 
 namespace {
@@ -75,7 +75,7 @@ ConnectDialog::ConnectDialog(DeviceController &controller, DeviceSession &sessio
         = new OwnerDrawButton(OwnerDrawButton::RadioButton, QStringLiteral("  Upload data from DEVICE to PC"), this);
     m_upload->setObjectName(QStringLiteral("uploadButton"));
     m_upload->setGeometry(u.rect(UploadRect).translated(0, grow));
-    auto *direction = new OwnerDrawButtonGroup(this);
+    auto *direction = new QButtonGroup(this);
     direction->addButton(m_download);
     direction->addButton(m_upload);
 

@@ -83,12 +83,16 @@ ChannelMatrix::ChannelMatrix(QWidget *window, const DialogUnits &units)
         for (int k = 0; k < 6; ++k) {
             auto *p = addMuteImage(window, units, OutputMuteIds[red] + k, red, L::OutputMute.x, L::OutputMute.width,
                                    L::OutputRowY[k]);
+            p->setAccessibleName(QStringLiteral("Output-%1 mute").arg(QChar(u'A' + k)));
+            p->setAccessibleValue(red ? QStringLiteral("muted") : QStringLiteral("sounding"));
             m_outputMute[red] << p;
             connect(p, &HandCursorPicture::clicked, this, [this, k] { emit outputMuteClicked(k); });
         }
         for (int i = 0; i < 2; ++i) {
             auto *p = addMuteImage(window, units, InputMuteIds[i][red], red, L::InputMute.x, L::InputMute.width,
                                    L::InputRowY[i]);
+            p->setAccessibleName(QStringLiteral("IN-%1 mute").arg(i + 1));
+            p->setAccessibleValue(red ? QStringLiteral("muted") : QStringLiteral("sounding"));
             m_inputMute[red] << p;
             connect(p, &HandCursorPicture::clicked, this, [this, i] { emit inputMuteClicked(i); });
         }
@@ -107,6 +111,9 @@ void ChannelMatrix::addCell(QWidget *window, const DialogUnits &units, Cell cell
     cell.normal->setObjectName(pictureName(cell.id));
     cell.normal->setGeometry(r);
     cell.normal->setFocusPolicy(Qt::ClickFocus);
+    const QString channel = cell.input ? QStringLiteral("IN-%1").arg(cell.channel + 1)
+                                       : QStringLiteral("Output-%1").arg(QChar(u'A' + cell.channel));
+    cell.normal->setAccessibleName(channel + QLatin1Char(' ') + Artwork::cellCaption(cell.function));
     const int id = cell.id;
     connect(cell.normal, &HandCursorPicture::clicked, this, [this, id] { emit cellClicked(id); });
     m_cells << cell;

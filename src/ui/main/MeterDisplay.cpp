@@ -69,6 +69,14 @@ MeterDisplay::MeterDisplay(QWidget *window, const DialogUnits &units)
         m->setAttribute(Qt::WA_OpaquePaintEvent);
     configure(m_input, 2);
     configure(m_output, 6);
+    // What a screen reader reads: "Output-A level meter, −12 dB".
+    m_input->setAccessibleName(QStringLiteral("Input level meters"));
+    m_input->setBarNames({QStringLiteral("IN-1"), QStringLiteral("IN-2")});
+    m_output->setAccessibleName(QStringLiteral("Output level meters"));
+    QStringList outputs;
+    for (char k = 'A'; k <= 'F'; ++k)
+        outputs << QStringLiteral("Output-%1").arg(QChar(k));
+    m_output->setBarNames(outputs);
 
     const QStringList left{"0-", "10-", "20-", "30-", "45-", "60-"};
     const QStringList right{"-0", "-10", "-20", "-30", "-45", "-60"};

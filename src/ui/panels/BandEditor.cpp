@@ -180,10 +180,16 @@ void BandEditor::build(const BandEditorLayout &l)
         row.inUse = addPicture(l.inUseId + b, inUse, selector);
         row.off = addPicture(l.offId + b, m_offPixmap, switchRect);
         row.on = addPicture(l.onId + b, on, switchRect);
+        row.idle->setAccessibleValue(QStringLiteral("not in use"));
+        row.chosen->setAccessibleValue(QStringLiteral("chosen"));
+        row.inUse->setAccessibleValue(QStringLiteral("in use"));
+        row.off->setAccessibleValue(QStringLiteral("off"));
+        row.on->setAccessibleValue(QStringLiteral("on"));
         row.chosen->hide();
         row.inUse->hide();
         row.on->hide();
         m_rows << row;
+        nameRow(b);
         connect(row.idle, &HandCursorPicture::clicked, this, [this, b] { chooseBand(b, false); });
         connect(row.inUse, &HandCursorPicture::clicked, this, [this, b] { chooseBand(b, true); });
         connect(row.chosen, &HandCursorPicture::clicked, this, &BandEditor::clickChosen);
@@ -313,6 +319,18 @@ void BandEditor::showSwitch(int band, bool on)
 {
     m_rows[band].on->setVisible(on);
     m_rows[band].off->setVisible(!on);
+    nameRow(band);
+}
+
+void BandEditor::nameRow(int band)
+{
+    // A screen reader reads "IN-1 band 3, in use" and "IN-1 band 3 switch, on".
+    const Row &row = m_rows[band];
+    const QString name = QStringLiteral("%1 band %2").arg(m_bands.channelName()).arg(band + 1);
+    for (HandCursorPicture *selector : {row.idle, row.chosen, row.inUse})
+        selector->setAccessibleName(name);
+    for (HandCursorPicture *bandSwitch : {row.off, row.on})
+        bandSwitch->setAccessibleName(name + QStringLiteral(" switch"));
 }
 
 void BandEditor::setOffUsable(int band, bool usable)

@@ -117,6 +117,7 @@ private:
     void fillFields(const PeqBand &band, int type);
     void enableField(Field field, bool on);
     void showSwitch(int band, bool on);
+    void nameRow(int band);
     void setOffUsable(int band, bool usable);
     void switchOnAfterEdit();
     void store(Field field, int value);

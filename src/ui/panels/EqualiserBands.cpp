@@ -50,6 +50,11 @@ int InputBands::input() const
     return qBound(0, context().selection().selectedInput, ProgramImage::InputCount - 1);
 }
 
+QString InputBands::channelName() const
+{
+    return QStringLiteral("IN-%1").arg(input() + 1);
+}
+
 char InputBands::channel() const
 {
     return CommandBody::inputDigit(input(), context().image().inputLink());
@@ -132,6 +137,11 @@ void InputBands::redraw(int band)
 int OutputBands::output() const
 {
     return qBound(0, context().selection().selectedOutput, ProgramImage::OutputCount - 1);
+}
+
+QString OutputBands::channelName() const
+{
+    return QStringLiteral("Output-%1").arg(QChar(u'A' + output()));
 }
 
 PeqBand OutputBands::band(int band) const

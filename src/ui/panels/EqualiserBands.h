@@ -3,6 +3,7 @@
 #include "model/ProgramImage.h"
 
 #include <QByteArray>
+#include <QString>
 
 class PanelContext;
 
@@ -22,6 +23,8 @@ public:
     virtual ~EqualiserBands() = default;
 
     virtual int bandCount() const = 0;
+    // The channel being edited as the operator knows it ("IN-1", "Output-A").
+    virtual QString channelName() const = 0;
 
     // The band of the channel being edited.
     virtual PeqBand band(int band) const = 0;
@@ -65,6 +68,7 @@ public:
     using EqualiserBands::EqualiserBands;
 
     int bandCount() const override { return ProgramImage::InputBandCount; }
+    QString channelName() const override;
     PeqBand band(int band) const override;
     void setType(int band, int type) override;
     void setField(int band, Field field, int value) override;
@@ -89,6 +93,7 @@ public:
     using EqualiserBands::EqualiserBands;
 
     int bandCount() const override { return ProgramImage::OutputBandCount; }
+    QString channelName() const override;
     PeqBand band(int band) const override;
     void setType(int band, int type) override;
     void setField(int band, Field field, int value) override;

@@ -15,8 +15,8 @@
 #include "ui/controls/DialogUnits.h"
 #include "ui/controls/HandCursorSlider.h"
 #include "ui/controls/OwnerDrawButton.h"
-#include "ui/controls/OwnerDrawButtonGroup.h"
 
+#include <QButtonGroup>
 #include <QLabel>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -88,7 +88,7 @@ GainPanel::GainPanel(PanelContext &context, QWidget *pageArea)
 
     m_phaseLabel = addLabel(this, QStringLiteral("Phase"), 53, 62, 40);
     m_phaseLabel->setObjectName(QStringLiteral("label1256"));
-    auto *polarity = new OwnerDrawButtonGroup(this);
+    auto *polarity = new QButtonGroup(this);
     m_normal = new OwnerDrawButton(OwnerDrawButton::RadioButton, QStringLiteral("Normal"), this);
     m_normal->setObjectName(QStringLiteral("radio1651"));
     m_inverse = new OwnerDrawButton(OwnerDrawButton::RadioButton, QStringLiteral("Inverse"), this);

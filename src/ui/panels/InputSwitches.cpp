@@ -64,6 +64,7 @@ InputSwitchControls::InputSwitchControls(PanelContext &context, QWidget *panel)
     m_greyLamp->setObjectName(QStringLiteral("lamp1262"));
     m_link = new OwnerDrawButton(OwnerDrawButton::CheckBox, QString(), panel);
     m_link->setObjectName(QStringLiteral("check1468"));
+    m_link->setAccessibleName(QStringLiteral("Link(On/Off)")); // its caption is a label of its own
     m_linkLabel = new QLabel(QStringLiteral("Link(On/Off)"), panel);
     m_linkLabel->setObjectName(QStringLiteral("label1264"));
     connect(m_peqOn, &OwnerDrawButton::clicked, this, &InputSwitchControls::peqClicked);
