@@ -1,11 +1,15 @@
 #pragma once
 
 #include "AnimatedCursor.h"
+#include "BackdropControl.h"
 #include "BackdropWindow.h"
+#include "CommandButtons.h"
 #include "ConfigFileActions.h"
 #include "CustomConfigurationActions.h"
+#include "DeferredAction.h"
 #include "MainMenus.h"
-#include "RoutingDiagram.h"
+#include "PanelPages.h"
+#include "SystemBlock.h"
 #include "TonePlayer.h"
 #include "ui/controls/BmpMenuOwner.h"
 #include "ui/controls/DialogUnits.h"
@@ -19,26 +23,22 @@
 #include "ui/dialogs/ProgramMemoryContext.h"
 #include "ui/panels/EditorPanel.h"
 #include "ui/panels/PanelContext.h"
+#include "ui/panels/PanelFactory.h"
 #include "ui/panels/Selection.h"
 
 #include <QDialog>
-#include <QPointer>
+#include <QLabel>
 #include <QTimer>
 
-#include <array>
 #include <memory>
 
-class BackdropControl;
-class ChannelMatrix;
 class GraphMenu;
-class HandCursorButton;
+class GraphView;
 class LinkStatusDisplay;
 class MeterDisplay;
 class OwnerDrawListBox;
-class PictureView;
 class ProgramImage;
 class QComboBox;
-class QLabel;
 class RoutingDialogs;
 class SerialLink;
 class UserPrompts;
@@ -105,27 +105,29 @@ public:
     OwnerDrawListBox *deviceList() const { return m_devices; }
     QComboBox *sourceList() const { return m_source; }
     // The panel of a kind, made now if it was not yet.
-    EditorPanel *panel(EditorPanel::Kind kind) const;
-    EditorPanel *panelOf(Page page) const;
+    // Every panel is there for whoever asks; making one does not change
+    // what the window shows.
+    EditorPanel *panel(EditorPanel::Kind kind) const { return m_pages->panel(kind); }
+    EditorPanel *panelOf(Page page) const { return panel(panelKindOf(page)); }
     // The panel if it has been made, else nullptr. Panels are made when
     // their page is first shown (or when panel() asks for them).
-    EditorPanel *builtPanel(EditorPanel::Kind kind) const;
-    QString commandStatusText() const;
-    QString connectionStatusText() const;
-    QWidget *button(int id) const;
+    EditorPanel *builtPanel(EditorPanel::Kind kind) const { return m_pages->built(kind); }
+    QString commandStatusText() const { return m_commandStatus->text(); }
+    QString connectionStatusText() const { return m_connectionStatus->text(); }
+    QWidget *button(int id) const { return m_commands->button(id); }
     const QImage &graphImage() const { return m_graph.image(); }
-    const QImage &routingImage() const { return m_routing.image(); }
-    BackdropWindow *backdrop() const;
-    bool backdropHidden() const;
+    const QImage &routingImage() const { return m_systemBlock->routingImage(); }
+    BackdropWindow *backdrop() const { return m_backdrop->window(); }
+    bool backdropHidden() const { return m_backdrop->hidden(); }
     MainMenus &menus() { return m_menus; }
     GraphMenu &graphMenu() { return *m_graphMenu; }
     RoutingDialogs &routing() { return *m_routingDialogs; }
     TonePlayer &tones() { return m_tones; }
     AnimatedCursor &cursorAnimation() { return m_cursor; }
-    QTimer &refreshTimer() { return m_refreshTimer; }
+    QTimer &refreshTimer() { return m_refresh->timer(); }
     QTimer &meterTimer() { return m_meterTimer; }
-    QTimer &programMenuTimer() { return m_programMenuTimer; }
-    QTimer &deviceMenuTimer() { return m_deviceMenuTimer; }
+    QTimer &programMenuTimer() { return m_commands->deferred(CommandButtons::Program)->timer(); }
+    QTimer &deviceMenuTimer() { return m_commands->deferred(CommandButtons::Device)->timer(); }
 
     // Operator actions (the handlers of the controls).
     void clickCell(int id);
@@ -139,7 +141,7 @@ public:
     void openInputSelect();
     void openPanelLock();
 
-    // The deferred refresh (timer 2): routing lines, then the graph view of
+    // The deferred refresh, at once: routing lines, then the graph view of
     // the shown page.
     void deferredRefresh();
     // After a whole program replaced the image: band switches, mute cells,
@@ -155,20 +157,12 @@ protected:
     void setVisible(bool visible) override;
 
 private:
-    void buildStatusLines();
-    void buildGraph();
-    void buildDeviceList();
     void buildSystemBlock();
     void buildButtons();
-    void buildPanels();
     void showPage(Page page, bool input, int channel);
-    void refreshPanel(EditorPanel *panel);
+    void redrawViews();
     void refreshPanels();
     void refreshBuiltPanels();
-    EditorPanel *ensurePanel(EditorPanel::Kind kind, bool refresh);
-    QList<EditorPanel *> builtPanels() const;
-    void refreshMuteCells();
-    void showStatusAtOnce(QLabel *line, const QString &text);
     // The one place that decides what can be used and what the buttons say;
     // run after every handler.
     void stabilize();
@@ -178,8 +172,6 @@ private:
     void openProgramList();
     void openRestoreProgram();
     void openDeviceInformation();
-    QLabel *addLabel(const QString &text, const QRect &units, const char *role = nullptr);
-    HandCursorButton *addButton(int id, const QString &text, int x, int width);
 
     ProgramImage &m_image;
     DialogUnits m_units;
@@ -194,7 +186,6 @@ private:
     UserPrompts *m_prompts;
     std::unique_ptr<DeviceController> m_controller;
     ResponseGraph m_graph;
-    RoutingDiagram m_routing;
     TonePlayer m_tones;
     AnimatedCursor m_cursor;
     std::unique_ptr<ConfigFileActions> m_files;
@@ -208,24 +199,18 @@ private:
 
     QLabel *m_connectionStatus = nullptr;
     QLabel *m_commandStatus = nullptr;
-    PictureView *m_graphView = nullptr;
-    PictureView *m_routingView = nullptr;
+    GraphView *m_graphView = nullptr;
     OwnerDrawListBox *m_devices = nullptr;
     MeterDisplay *m_meters = nullptr;
-    QWidget *m_pageArea = nullptr;
-    std::array<EditorPanel *, 7> m_panels{}; // by kind; nullptr until made
+    std::unique_ptr<SystemBlock> m_systemBlock;
+    std::unique_ptr<PanelPages> m_pages;
     ChannelMatrix *m_matrix = nullptr;
     LinkStatusDisplay *m_linkStatus = nullptr;
     QComboBox *m_source = nullptr;
-    QHash<int, QWidget *> m_buttons;
+    CommandButtons *m_commands = nullptr;
 
-    QTimer m_refreshTimer;     // 2: 100 ms after a paint
-    QTimer m_programMenuTimer; // 3: "Program"
-    QTimer m_deviceMenuTimer;  // 4: "Device"
-    QTimer m_openTimer;        // 5: "File Open"
-    QTimer m_saveTimer;        // 6: "File Save"
-    QTimer m_catalogueTimer;   // 7: "Custom Configuration"
-    QTimer m_meterTimer;       // the 100 ms meter tick
+    DeferredAction *m_refresh = nullptr; // 100 ms after a paint
+    QTimer m_meterTimer;                 // the 100 ms meter tick
 
     ConnectPorts m_ports;
     bool m_closing = false;

@@ -133,6 +133,13 @@ QStringList CrossoverPanel::titles() const
     return {m_titles[HighPass]->text(), m_titles[LowPass]->text()};
 }
 
+QStringList CrossoverPanel::pageTitles(Page page, int channel) const
+{
+    Q_UNUSED(page);
+    const QString out = outputLetter(channel);
+    return {QStringLiteral(" Output-%1 High Pass").arg(out), QStringLiteral(" Output-%1 Low  Pass").arg(out)};
+}
+
 void CrossoverPanel::refreshFromImage(int)
 {
     const ProgramImage &image = context().image();

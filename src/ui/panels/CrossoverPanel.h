@@ -31,6 +31,7 @@ public:
 
     void setTitles(const QStringList &titles) override;
     QStringList titles() const override;
+    QStringList pageTitles(Page page, int channel) const override;
 
     QComboBox *typeList(Filter f) const { return m_types[f]; }
     FilteredEdit *frequencyEdit(Filter f) const { return m_edits[f]; }

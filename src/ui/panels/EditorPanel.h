@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Selection.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -8,9 +10,10 @@ class PanelContext;
 
 // One of the seven editing panels of the page area. The main window creates
 // each once (createPanel()), as a hidden child of the page area, shows the
-// one of the chosen page, sets its titles and asks it to refresh from the
-// program image. Each panel places its own controls from its layout, in
-// dialog units; by default it covers the page area.
+// one of the chosen page, sets its titles (pageTitles()) and asks it to
+// refresh from the program image (refreshSelected()). Each panel places its
+// own controls from its layout, in dialog units; by default it covers the
+// page area.
 class EditorPanel : public QWidget
 {
     Q_OBJECT
@@ -32,6 +35,16 @@ public:
     // output panels always show and edit the lead output. The crossover
     // panel does this for the selected output.
     void refresh(int channel);
+    // refresh() for the channel the selection gives this panel.
+    void refreshSelected() { refresh(selectedChannel()); }
+
+    // The channel refresh() takes for the current selection: the picked
+    // output for the output panels, -1 for those that read the selection.
+    virtual int selectedChannel() const { return -1; }
+
+    // The titles of one of this panel's pages for a channel: the input
+    // 0 .. 1 on an input page, the output 0 .. 5 on an output page.
+    virtual QStringList pageTitles(Page page, int channel) const = 0;
 
     // The panel's title texts (the crossover panel has two).
     virtual void setTitles(const QStringList &titles) = 0;

@@ -129,6 +129,19 @@ QStringList GainPanel::titles() const
     return {m_title->text()};
 }
 
+QStringList GainPanel::pageTitles(Page page, int channel) const
+{
+    if (page == Page::InputGain)
+        return {QStringLiteral("Input-%1 Gain").arg(channel + 1)};
+    return {QStringLiteral("Output-%1 Gain").arg(outputLetter(channel))};
+}
+
+int GainPanel::selectedChannel() const
+{
+    const Selection &sel = context().selection();
+    return m_inputMode ? 6 + sel.selectedInput : sel.pickedOutput;
+}
+
 void GainPanel::setInputMode(bool input)
 {
     m_inputMode = input;
@@ -208,18 +221,17 @@ void GainPanel::levelScrolled(bool input)
         return;
     const int code = Units::gainCodeFromSlider(position);
     m_readout->setText(QString::asprintf("%.1f", levelDbAt(position)));
-    QByteArray body;
-    if (input) {
-        const bool linked = image.inputLink();
+    context().storeAndSend([&](ProgramImage &program) {
+        if (!input) {
+            program.setOutGain(sel.selectedOutput, code);
+            return CommandBody::outputGain(sel.selectedOutput, code);
+        }
+        const bool linked = program.inputLink();
         for (int i = 0; i < ProgramImage::InputCount; ++i)
             if (linked || i == sel.selectedInput)
-                image.setInGain(i, code);
-        body = CommandBody::inputGain(CommandBody::inputDigit(sel.selectedInput, linked), code);
-    } else {
-        image.setOutGain(sel.selectedOutput, code);
-        body = CommandBody::outputGain(sel.selectedOutput, code);
-    }
-    context().device().sendParameter(body);
+                program.setInGain(i, code);
+        return CommandBody::inputGain(CommandBody::inputDigit(sel.selectedInput, linked), code);
+    });
     if (input) {
         context().graph().inputGainView(image, sel);
         context().graphDrawn();
@@ -233,6 +245,8 @@ void GainPanel::polarityClicked(bool inverse)
     // Only the button that is not checked yet changes anything.
     if (image.phaseInverse(o) != (inverse ? 0 : 1))
         return;
-    image.setPhaseInverse(o, inverse ? 1 : 0);
-    context().device().sendParameter(CommandBody::outputPolarity(o, inverse));
+    context().storeAndSend([&](ProgramImage &program) {
+        program.setPhaseInverse(o, inverse ? 1 : 0);
+        return CommandBody::outputPolarity(o, inverse);
+    });
 }

@@ -27,6 +27,8 @@ public:
 
     void setTitles(const QStringList &titles) override;
     QStringList titles() const override;
+    QStringList pageTitles(Page page, int channel) const override;
+    int selectedChannel() const override;
     void setInputMode(bool input) override;
     bool inputMode() const override { return m_inputMode; }
 

@@ -70,6 +70,12 @@ QStringList InputPeqPanel::titles() const
     return {m_title->text()};
 }
 
+QStringList InputPeqPanel::pageTitles(Page page, int channel) const
+{
+    Q_UNUSED(page);
+    return {QStringLiteral("Input-%1 PEQ  (11 Bands)").arg(channel + 1)};
+}
+
 void InputPeqPanel::refreshFromImage(int)
 {
     m_switches->refresh();

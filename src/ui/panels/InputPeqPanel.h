@@ -18,6 +18,7 @@ public:
 
     void setTitles(const QStringList &titles) override;
     QStringList titles() const override;
+    QStringList pageTitles(Page page, int channel) const override;
     int selectedBand() const override { return m_editor->selectedBand(); }
 
     BandEditor &editor() const { return *m_editor; }

@@ -118,8 +118,8 @@ void InputSwitchControls::peqClicked()
 void InputSwitchControls::linkClicked()
 {
     const bool on = m_link->isChecked();
-    const QByteArray body
-        = InputSwitches::switchLink(m_context.image(), m_context.bandFlags(), m_context.selection().selectedInput, on);
-    m_context.device().sendParameter(body);
+    m_context.storeAndSend([&](ProgramImage &image) {
+        return InputSwitches::switchLink(image, m_context.bandFlags(), m_context.selection().selectedInput, on);
+    });
     emit linkSwitched(on);
 }

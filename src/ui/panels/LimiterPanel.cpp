@@ -45,6 +45,17 @@ QStringList LimiterPanel::titles() const
     return {m_title->text()};
 }
 
+QStringList LimiterPanel::pageTitles(Page page, int channel) const
+{
+    Q_UNUSED(page);
+    return {QStringLiteral("Output-%1 Limiter").arg(outputLetter(channel))};
+}
+
+int LimiterPanel::selectedChannel() const
+{
+    return context().selection().pickedOutput;
+}
+
 void LimiterPanel::refreshFromImage(int)
 {
     const int index = context().image().limiterIndex(context().selection().selectedOutput);
@@ -68,6 +79,8 @@ void LimiterPanel::selectionChanged()
         return;
     const int index = m_list->row(selected.first());
     const int o = context().selection().selectedOutput;
-    context().image().setLimiterIndex(o, index);
-    context().device().sendParameter(CommandBody::outputLimiter(o, index));
+    context().storeAndSend([&](ProgramImage &image) {
+        image.setLimiterIndex(o, index);
+        return CommandBody::outputLimiter(o, index);
+    });
 }

@@ -17,6 +17,8 @@ public:
 
     void setTitles(const QStringList &titles) override;
     QStringList titles() const override;
+    QStringList pageTitles(Page page, int channel) const override;
+    int selectedChannel() const override;
 
     OwnerDrawListBox *thresholdList() const { return m_list; }
 

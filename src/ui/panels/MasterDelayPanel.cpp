@@ -42,6 +42,13 @@ QStringList MasterDelayPanel::titles() const
     return {m_title->text()};
 }
 
+QStringList MasterDelayPanel::pageTitles(Page page, int channel) const
+{
+    Q_UNUSED(page);
+    // The two inputs' titles have always been spelt differently.
+    return {channel == 0 ? QStringLiteral("Input-1 Master delay") : QStringLiteral("Input-2 Master Delay")};
+}
+
 void MasterDelayPanel::refreshFromImage(int)
 {
     showDelay(storedDelay());

@@ -15,6 +15,7 @@ public:
 
     void setTitles(const QStringList &titles) override;
     QStringList titles() const override;
+    QStringList pageTitles(Page page, int channel) const override;
 
 protected:
     void refreshFromImage(int channel) override;

@@ -84,6 +84,17 @@ QStringList OutputDelayPanel::titles() const
     return {m_title->text()};
 }
 
+QStringList OutputDelayPanel::pageTitles(Page page, int channel) const
+{
+    Q_UNUSED(page);
+    return {QStringLiteral("Output-%1 Delay").arg(outputLetter(channel))};
+}
+
+int OutputDelayPanel::selectedChannel() const
+{
+    return context().selection().pickedOutput;
+}
+
 void OutputDelayPanel::refreshFromImage(int)
 {
     showDelay(storedDelay());

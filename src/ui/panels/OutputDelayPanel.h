@@ -18,6 +18,8 @@ public:
 
     void setTitles(const QStringList &titles) override;
     QStringList titles() const override;
+    QStringList pageTitles(Page page, int channel) const override;
+    int selectedChannel() const override;
 
     DisplayEdit *totalMsField() const { return m_totalMs; }
     DisplayEdit *totalMetresField() const { return m_totalMetres; }

@@ -1,5 +1,8 @@
 #include "OutputPeqPanel.h"
 
+#include "PanelContext.h"
+
+#include "model/ProgramImage.h"
 #include "ui/controls/DialogUnits.h"
 
 #include <QLabel>
@@ -57,6 +60,17 @@ void OutputPeqPanel::setTitles(const QStringList &titles)
 QStringList OutputPeqPanel::titles() const
 {
     return {m_title->text()};
+}
+
+QStringList OutputPeqPanel::pageTitles(Page page, int channel) const
+{
+    Q_UNUSED(page);
+    return {QStringLiteral("Output-%1 PEQ  (3 Bands)").arg(outputLetter(channel))};
+}
+
+int OutputPeqPanel::selectedChannel() const
+{
+    return context().selection().pickedOutput;
 }
 
 void OutputPeqPanel::refreshFromImage(int)

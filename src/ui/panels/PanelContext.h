@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QByteArray>
+
+#include <functional>
+
 struct BandActiveFlags;
 class DeviceController;
 class ProgramImage;
@@ -18,6 +22,11 @@ public:
     virtual BandActiveFlags &bandFlags() = 0;
     virtual Selection &selection() = 0;
     virtual DeviceController &device() = 0;
+
+    // One edit: `store` writes the value into the program image and gives
+    // the command body, which then goes to the device (only while its port
+    // is open; nothing is taken back when the device does not answer).
+    void storeAndSend(const std::function<QByteArray(ProgramImage &)> &store);
 
     // Shows the link group of `output` on the status letters and makes the
     // group's lead output the selected output. Output panels call it first

@@ -37,3 +37,33 @@ EditorPanel *createPanel(EditorPanel::Kind kind, PanelContext &context, QWidget 
     panel->hide();
     return panel;
 }
+
+EditorPanel::Kind panelKindOf(Page page)
+{
+    switch (page) {
+    case Page::InputDelay:
+        return EditorPanel::Kind::MasterDelay;
+    case Page::InputPeq:
+        return EditorPanel::Kind::InputPeq;
+    case Page::InputGain:
+    case Page::OutputGain:
+        return EditorPanel::Kind::Gain;
+    case Page::OutputDelay:
+        return EditorPanel::Kind::OutputDelay;
+    case Page::Crossover:
+        return EditorPanel::Kind::Crossover;
+    case Page::OutputPeq:
+        return EditorPanel::Kind::OutputPeq;
+    case Page::Limiter:
+        break;
+    }
+    return EditorPanel::Kind::Limiter;
+}
+
+const QList<EditorPanel::Kind> &panelKinds()
+{
+    using K = EditorPanel::Kind;
+    static const QList<K> kinds{K::InputPeq,    K::Gain,        K::OutputPeq, K::Crossover,
+                                K::MasterDelay, K::OutputDelay, K::Limiter};
+    return kinds;
+}
