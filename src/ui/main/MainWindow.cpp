@@ -19,7 +19,6 @@
 
 #include "link/CommandBodies.h"
 #include "link/ExitFarewell.h"
-#include "link/LinkTexts.h"
 #include "link/SerialPortLink.h"
 #include "link/Waiter.h"
 #include "model/LinkGroups.h"
@@ -446,12 +445,7 @@ void MainWindow::connectedChanged(bool connected)
         m_meterTimer.start();
     } else {
         m_meterTimer.stop();
-        // The disconnect leaves the line as the connect made it; a line
-        // that still says "Connected" with the port closed would mislead.
-        const QString line = m_connectionStatus->text();
-        const QLatin1String connectedSuffix(LinkText::SuffixConnected);
-        if (line.endsWith(connectedSuffix))
-            connectionStatus(line.chopped(connectedSuffix.size()) + QLatin1String(LinkText::SuffixNotConnected));
+        StatusLines::showDisconnected(m_connectionStatus);
     }
 }
 
