@@ -244,9 +244,11 @@ void MainWindow::changeSource(int source)
         image.setSource(k, source);
         return CommandBody::outputSource(k, source);
     });
-    // The output delay panel counts the new source's master delay in.
-    if (EditorPanel *delay = builtPanel(EditorPanel::Kind::OutputDelay))
-        delay->refreshSelected();
+    // A panel that counts the source in (the output delay's total) shows
+    // the new one.
+    for (EditorPanel *panel : m_pages->builtPanels())
+        if (panel->followsSource())
+            panel->refreshSelected();
     m_systemBlock->redrawRouting(m_image);
     stabilize();
 }
