@@ -99,7 +99,12 @@ protected:
     void nextCheckState() override;
 
 private:
+    // The box that holds the check or radio mark.
+    static constexpr int MarkWidth = 13;
+    static constexpr int MarkHeight = 12;
+
     void moveInGroup(int direction);
+    // Drawing (OwnerDrawButtonPainter.cpp).
     void drawButton(QPainter &painter) const;
     void drawPushLike(QPainter &painter) const;
     void drawMark(QPainter &painter, const QRect &box) const;

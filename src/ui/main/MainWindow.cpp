@@ -19,7 +19,6 @@
 
 #include "link/CommandBodies.h"
 #include "link/ExitFarewell.h"
-#include "link/LinkTexts.h"
 #include "link/SerialPortLink.h"
 #include "link/Waiter.h"
 #include "model/LinkGroups.h"
@@ -245,9 +244,11 @@ void MainWindow::changeSource(int source)
         image.setSource(k, source);
         return CommandBody::outputSource(k, source);
     });
-    // The output delay panel counts the new source's master delay in.
-    if (EditorPanel *delay = builtPanel(EditorPanel::Kind::OutputDelay))
-        delay->refreshSelected();
+    // A panel that counts the source in (the output delay's total) shows
+    // the new one.
+    for (EditorPanel *panel : m_pages->builtPanels())
+        if (panel->followsSource())
+            panel->refreshSelected();
     m_systemBlock->redrawRouting(m_image);
     stabilize();
 }
@@ -446,12 +447,7 @@ void MainWindow::connectedChanged(bool connected)
         m_meterTimer.start();
     } else {
         m_meterTimer.stop();
-        // The disconnect leaves the line as the connect made it; a line
-        // that still says "Connected" with the port closed would mislead.
-        const QString line = m_connectionStatus->text();
-        const QLatin1String connectedSuffix(LinkText::SuffixConnected);
-        if (line.endsWith(connectedSuffix))
-            connectionStatus(line.chopped(connectedSuffix.size()) + QLatin1String(LinkText::SuffixNotConnected));
+        StatusLines::showDisconnected(m_connectionStatus);
     }
 }
 

@@ -33,4 +33,12 @@ void showAtOnce(QLabel *line, const QString &text)
     line->repaint();
 }
 
+void showDisconnected(QLabel *connection)
+{
+    const QString line = connection->text();
+    const QLatin1String connectedSuffix(LinkText::SuffixConnected);
+    if (line.endsWith(connectedSuffix))
+        showAtOnce(connection, line.chopped(connectedSuffix.size()) + QLatin1String(LinkText::SuffixNotConnected));
+}
+
 } // namespace StatusLines

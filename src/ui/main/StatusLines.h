@@ -17,4 +17,9 @@ void build(QWidget *window, const DialogUnits &units, QLabel *&connection, QLabe
 // text again needs no new picture.
 void showAtOnce(QLabel *line, const QString &text);
 
+// After a disconnect: the connection line keeps what the connect wrote, but
+// a line that still says "Connected" with the port closed would mislead, so
+// its ending becomes the one of no connection.
+void showDisconnected(QLabel *connection);
+
 } // namespace StatusLines

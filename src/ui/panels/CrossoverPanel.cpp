@@ -140,6 +140,11 @@ QStringList CrossoverPanel::pageTitles(Page page, int channel) const
     return {QStringLiteral(" Output-%1 High Pass").arg(out), QStringLiteral(" Output-%1 Low  Pass").arg(out)};
 }
 
+std::optional<int> CrossoverPanel::linkGroupOutput(int) const
+{
+    return context().selection().selectedOutput;
+}
+
 void CrossoverPanel::refreshFromImage(int)
 {
     const ProgramImage &image = context().image();

@@ -32,6 +32,8 @@ public:
     void setTitles(const QStringList &titles) override;
     QStringList titles() const override;
     QStringList pageTitles(Page page, int channel) const override;
+    // The crossover shows the selected output, whatever the channel.
+    std::optional<int> linkGroupOutput(int channel) const override;
 
     QComboBox *typeList(Filter f) const { return m_types[f]; }
     FilteredEdit *frequencyEdit(Filter f) const { return m_edits[f]; }

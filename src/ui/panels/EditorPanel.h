@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
+
 class DialogUnits;
 class PanelContext;
 
@@ -58,8 +60,18 @@ public:
     // output 0 .. 2), as the graph highlights it; -1 for the other panels.
     virtual int selectedBand() const { return -1; }
 
-    // Whether refresh(channel) addresses an output of this panel's kind.
-    bool isOutputRefresh(int channel) const;
+    // The output whose link group refresh(channel) settles first (which
+    // makes the group's lead the selected output), or none when the refresh
+    // addresses no output. The value is kept to 0 .. 5.
+    virtual std::optional<int> linkGroupOutput(int channel) const
+    {
+        Q_UNUSED(channel);
+        return std::nullopt;
+    }
+
+    // Whether the panel shows something of the source that feeds an output,
+    // so that a new source needs a refresh.
+    virtual bool followsSource() const { return false; }
 
 protected:
     // What refresh() does after the link-group update.

@@ -142,6 +142,14 @@ int GainPanel::selectedChannel() const
     return m_inputMode ? 6 + sel.selectedInput : sel.pickedOutput;
 }
 
+std::optional<int> GainPanel::linkGroupOutput(int channel) const
+{
+    // 0 .. 5 are the outputs; 6 and 7 the inputs, which have no link group.
+    if (channel >= 0 && channel <= 5)
+        return channel;
+    return std::nullopt;
+}
+
 void GainPanel::setInputMode(bool input)
 {
     m_inputMode = input;

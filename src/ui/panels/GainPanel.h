@@ -29,6 +29,7 @@ public:
     QStringList titles() const override;
     QStringList pageTitles(Page page, int channel) const override;
     int selectedChannel() const override;
+    std::optional<int> linkGroupOutput(int channel) const override;
     void setInputMode(bool input) override;
     bool inputMode() const override { return m_inputMode; }
 

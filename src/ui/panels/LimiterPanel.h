@@ -19,6 +19,7 @@ public:
     QStringList titles() const override;
     QStringList pageTitles(Page page, int channel) const override;
     int selectedChannel() const override;
+    std::optional<int> linkGroupOutput(int channel) const override { return channel; }
 
     OwnerDrawListBox *thresholdList() const { return m_list; }
 

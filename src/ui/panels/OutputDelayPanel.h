@@ -20,6 +20,9 @@ public:
     QStringList titles() const override;
     QStringList pageTitles(Page page, int channel) const override;
     int selectedChannel() const override;
+    std::optional<int> linkGroupOutput(int channel) const override { return channel; }
+    // The total counts in the master delay of the output's source.
+    bool followsSource() const override { return true; }
 
     DisplayEdit *totalMsField() const { return m_totalMs; }
     DisplayEdit *totalMetresField() const { return m_totalMetres; }

@@ -19,6 +19,7 @@ public:
     QStringList titles() const override;
     QStringList pageTitles(Page page, int channel) const override;
     int selectedChannel() const override;
+    std::optional<int> linkGroupOutput(int channel) const override { return channel; }
     int selectedBand() const override { return m_editor->selectedBand(); }
 
     BandEditor &editor() const { return *m_editor; }
