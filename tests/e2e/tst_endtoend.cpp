@@ -1,5 +1,6 @@
 #include "PanelInput.h"
 #include "RecordingPrompts.h"
+#include "TestSettings.h"
 #include "WindowDriving.h"
 
 #include "DeviceLog.h"
@@ -119,7 +120,7 @@ void TestEndToEnd::initTestCase()
     QVERIFY(m_config.isValid());
     QVERIFY(m_dir.isValid());
     // Never the operator's own settings (port pins, backdrop).
-    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    keepSettingsIn(m_config.path());
 
     m_log = std::make_unique<DeviceLog>();
     // The device runs a program of its own, unlike the program's start-up

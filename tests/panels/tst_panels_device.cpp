@@ -1,5 +1,6 @@
 #include "PanelInput.h"
 #include "RecordingPrompts.h"
+#include "TestSettings.h"
 #include "WindowDriving.h"
 
 #include "DeviceLog.h"
@@ -77,7 +78,7 @@ void TestPanelsDevice::initTestCase()
 {
     QVERIFY(m_config.isValid());
     QVERIFY(m_dir.isValid());
-    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    keepSettingsIn(m_config.path());
 }
 
 void TestPanelsDevice::init()

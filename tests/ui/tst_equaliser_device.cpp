@@ -1,4 +1,5 @@
 #include "RecordingPrompts.h"
+#include "TestSettings.h"
 #include "WindowDriving.h"
 
 #include "DeviceLog.h"
@@ -95,7 +96,7 @@ void TestEqualiserDevice::initTestCase()
 {
     QVERIFY(m_config.isValid());
     QVERIFY(m_dir.isValid());
-    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    keepSettingsIn(m_config.path());
 }
 
 void TestEqualiserDevice::cleanup()

@@ -1,5 +1,6 @@
 #include "RecordingPrompts.h"
 #include "TestFiles.h"
+#include "TestSettings.h"
 
 #include "FakeDevice.h"
 #include "FakeSerialLink.h"
@@ -125,7 +126,7 @@ private:
 
 void TestGraphMenu::initTestCase()
 {
-    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    keepSettingsIn(m_config.path());
     QVERIFY(m_files.isValid());
 }
 

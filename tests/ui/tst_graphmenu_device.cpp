@@ -1,4 +1,5 @@
 #include "RecordingPrompts.h"
+#include "TestSettings.h"
 #include "WindowDriving.h"
 
 #include "DeviceLog.h"
@@ -103,7 +104,7 @@ void TestGraphMenuDevice::initTestCase()
 {
     QVERIFY(m_config.isValid());
     QVERIFY(m_dir.isValid());
-    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    keepSettingsIn(m_config.path());
 }
 
 void TestGraphMenuDevice::cleanup()

@@ -1,4 +1,5 @@
 #include "RecordingPrompts.h"
+#include "TestSettings.h"
 #include "WindowDriving.h"
 
 #include "DeviceLog.h"
@@ -141,7 +142,7 @@ void TestMainWindowDevice::initTestCase()
     QVERIFY(m_config.isValid());
     QVERIFY(m_dir.isValid());
     // Never the operator's own settings (port pins, backdrop).
-    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    keepSettingsIn(m_config.path());
 }
 
 void TestMainWindowDevice::init()
