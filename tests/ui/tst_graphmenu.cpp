@@ -1,6 +1,7 @@
 #include "RecordingPrompts.h"
 #include "TestFiles.h"
 #include "TestSettings.h"
+#include "WindowDriving.h"
 
 #include "FakeDevice.h"
 #include "FakeSerialLink.h"

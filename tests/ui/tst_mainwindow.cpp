@@ -1,4 +1,5 @@
 #include "RecordingPrompts.h"
+#include "WindowDriving.h"
 #include "TestSettings.h"
 
 #include "FakeDevice.h"
