@@ -2,8 +2,8 @@
 
 #include "FakeSerialLink.h"
 #include "FakeWaiter.h"
-#include "RecordingDialogPrompts.h"
 #include "RecordingObserver.h"
+#include "RecordingPrompts.h"
 
 #include "VirtualDevice.h"
 
@@ -35,7 +35,7 @@ struct MemoryRig {
     RecordingObserver observer;
     DeviceSession session;
     ProgramImage image;
-    RecordingDialogPrompts prompts;
+    RecordingPrompts prompts;
     SlotStatusTable slotStatus{};
     VirtualDevice device{DeviceNumber};
     ProgramMemoryContext context{main, waiter, session, observer, image, prompts, slotStatus};

@@ -1,9 +1,6 @@
+#include "DeviceWindowRig.h"
 #include "PanelInput.h"
-#include "RecordingPrompts.h"
 #include "WindowDriving.h"
-
-#include "DeviceLog.h"
-#include "SimulatorHost.h"
 
 #include "link/LinkTexts.h"
 #include "link/SerialLink.h"
@@ -43,13 +40,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <functional>
-#include <memory>
 
 namespace {
 
@@ -88,7 +83,6 @@ private slots:
 private:
     void connectThroughTheDeviceList(bool download);
     void disconnectThroughTheDeviceList();
-    void clickCell(int id);
     template <typename T = QWidget> T *control(Kind kind, const QString &name) const;
     void chooseFromMenu(int buttonId, int item);
     void expectDeviceHoldsTheImage();
@@ -105,60 +99,34 @@ private:
     void applyACustomConfiguration();
     void exitWithBye();
 
-    QTemporaryDir m_config;
-    QTemporaryDir m_dir;
-    ProgramImage m_image;
-    std::unique_ptr<DeviceLog> m_log;
-    std::unique_ptr<SimulatorHost> m_host;
-    std::unique_ptr<RecordingPrompts> m_prompts;
-    std::unique_ptr<MainWindow> m_window;
+    DeviceWindowRig m_rig{DeviceNumber};
 };
 
 void TestEndToEnd::initTestCase()
 {
-    QVERIFY(m_config.isValid());
-    QVERIFY(m_dir.isValid());
-    // Never the operator's own settings (port pins, backdrop).
-    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    m_rig.setUp();
+    if (QTest::currentTestFailed())
+        return;
 
-    m_log = std::make_unique<DeviceLog>();
     // The device runs a program of its own, unlike the program's start-up
     // image, so the first upload shows.
     DeviceState device = DeviceState::factory();
     device.current.setProgramId(DeviceProgram);
     device.current.setOutGain(4, 170);
     device.current.setLpFreqIndex(5, 90);
-    QString error;
-    m_host = startLoggedDevice(*m_log,
-                               HostOptions{
-                                   .deviceId = DeviceNumber,
-                                   .linkPath = m_dir.filePath(QStringLiteral("com1")),
-                                   .pacing = true,
-                               },
-                               device, &error);
-    QVERIFY2(m_host, qPrintable(error));
-
-    m_image.resetToDefaults();
-    m_prompts = std::make_unique<RecordingPrompts>();
-    m_window = std::make_unique<MainWindow>(m_image, partsOnPort(*m_prompts, m_host->portPath()));
-    m_window->show();
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_rig.start(device, {.pacing = true});
 }
 
 void TestEndToEnd::cleanupTestCase()
 {
-    m_window.reset();
-    m_prompts.reset();
-    m_host.reset();
-    m_log.reset();
+    m_rig.stop();
 }
 
 // The Connect dialog from the device list: the transfer direction, COM1,
 // "Connect".
 void TestEndToEnd::connectThroughTheDeviceList(bool download)
 {
-    m_prompts->onDialog = [download](QDialog &dialog) {
+    m_rig.connectThroughTheDeviceList([download](QDialog &dialog) {
         auto *connect = qobject_cast<ConnectDialog *>(&dialog);
         if (!connect)
             return int(QDialog::Rejected);
@@ -168,35 +136,26 @@ void TestEndToEnd::connectThroughTheDeviceList(bool download)
         QTest::mouseClick(ports->viewport(), Qt::LeftButton, {}, ports->visualItemRect(ports->item(0)).center());
         QTest::mouseClick(connect->connectButton(), Qt::LeftButton);
         return connect->result();
-    };
-    doubleClickDevice(*m_window, DeviceNumber);
-    m_prompts->onDialog = nullptr;
-    QVERIFY(m_window->session().connected);
+    });
+    if (QTest::currentTestFailed())
+        return;
     // After a download the upload that follows goes without a word.
-    QCOMPARE(m_window->commandStatusText(), QLatin1String(download ? LinkText::DownloadOver : LinkText::UploadOk));
-    QVERIFY(m_window->meterTimer().isActive());
+    QCOMPARE(m_rig.window().commandStatusText(), QLatin1String(download ? LinkText::DownloadOver : LinkText::UploadOk));
+    QVERIFY(m_rig.window().meterTimer().isActive());
 }
 
 void TestEndToEnd::disconnectThroughTheDeviceList()
 {
-    m_prompts->onDialog = disconnectInDialog;
-    doubleClickDevice(*m_window, DeviceNumber);
-    m_prompts->onDialog = nullptr;
-    QVERIFY(!m_window->session().connected);
-    QCOMPARE(m_window->commandStatusText(), QStringLiteral("Disconnectted Successful...!"));
-}
-
-void TestEndToEnd::clickCell(int id)
-{
-    auto *cell = m_window->findChild<QWidget *>(QStringLiteral("cell%1").arg(id));
-    QVERIFY2(cell, qPrintable(QString::number(id)));
-    click(cell);
+    m_rig.disconnectThroughTheDeviceList();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_rig.window().commandStatusText(), QStringLiteral("Disconnectted Successful...!"));
 }
 
 // Control ids repeat from panel to panel: each is looked up in its own.
 template <typename T> T *TestEndToEnd::control(Kind kind, const QString &name) const
 {
-    T *found = m_window->panel(kind)->findChild<T *>(name);
+    T *found = m_rig.window().panel(kind)->findChild<T *>(name);
     if (!found)
         qWarning("no %s", qPrintable(name));
     return found;
@@ -210,7 +169,7 @@ void TestEndToEnd::chooseFromMenu(int buttonId, int item)
     QTimer watch;
     watch.setInterval(5);
     connect(&watch, &QTimer::timeout, this, [&] {
-        CBmpMenu *menu = m_window->menus().openMenu();
+        CBmpMenu *menu = m_rig.window().menus().openMenu();
         if (!menu || !menu->isOpen())
             return;
         watch.stop();
@@ -218,12 +177,12 @@ void TestEndToEnd::chooseFromMenu(int buttonId, int item)
         QTest::mouseClick(menu->popupWidget(), Qt::LeftButton, {}, menu->itemRect(item).center());
     });
     watch.start();
-    const qsizetype dialogs = m_prompts->dialogTitles.size();
-    click(m_window->button(buttonId));
+    const qsizetype dialogs = m_rig.prompts().dialogTitles.size();
+    click(m_rig.window().button(buttonId));
     QVERIFY2(QTest::qWaitFor([&] { return chosen; }, LongWaitMs), "the menu never opened");
     // The command runs once the menu has closed; its dialog has been
     // answered when the window is back.
-    QVERIFY2(QTest::qWaitFor([&] { return m_prompts->dialogTitles.size() > dialogs; }, LongWaitMs),
+    QVERIFY2(QTest::qWaitFor([&] { return m_rig.prompts().dialogTitles.size() > dialogs; }, LongWaitMs),
              "the menu command opened no dialog");
 }
 
@@ -231,61 +190,61 @@ void TestEndToEnd::chooseFromMenu(int buttonId, int item)
 // device's program is the window's image.
 void TestEndToEnd::expectDeviceHoldsTheImage()
 {
-    QTRY_COMPARE_WITH_TIMEOUT(fieldDifferences(m_host->state().current, m_image), QStringList(), LongWaitMs);
-    QCOMPARE(m_window->commandStatusText(), QLatin1String(LinkText::ResponseOk));
-    QVERIFY(m_window->session().linkIdle);
+    QTRY_COMPARE_WITH_TIMEOUT(fieldDifferences(m_rig.host().state().current, m_rig.image), QStringList(), LongWaitMs);
+    QCOMPARE(m_rig.window().commandStatusText(), QLatin1String(LinkText::ResponseOk));
+    QVERIFY(m_rig.window().session().linkIdle);
 }
 
 // One edit on each page, with the mouse or the keys.
 void TestEndToEnd::editEveryPage()
 {
-    const ProgramImage before = m_image;
+    const ProgramImage before = m_rig.image;
 
     // Crossover of output A (the page at start): the high-pass type.
     auto *hpType = control<QComboBox>(Kind::Crossover, QStringLiteral("combo1228"));
     hpType->setFocus();
     QTest::keyClick(hpType, Qt::Key_Down);
-    QCOMPARE(m_image.hpType(0), before.hpType(0) + 1);
+    QCOMPARE(m_rig.image.hpType(0), before.hpType(0) + 1);
     expectDeviceHoldsTheImage();
 
     // Output C equaliser: band 2 a notch, chosen from its type list.
-    clickCell(1021);
-    auto *outPeq = qobject_cast<OutputPeqPanel *>(m_window->panel(Kind::OutputPeq));
+    m_rig.openPage(1021);
+    auto *outPeq = qobject_cast<OutputPeqPanel *>(m_rig.window().panel(Kind::OutputPeq));
     QVERIFY(outPeq && outPeq->isVisible());
     BandEditor &outBands = outPeq->editor();
     click(outBands.idleSelector(1));
     outBands.typeList()->setFocus();
     QTest::keyClick(outBands.typeList(), Qt::Key_End);
-    QCOMPARE(m_image.outputBand(2, 1).type, quint8(5));
+    QCOMPARE(m_rig.image.outputBand(2, 1).type, quint8(5));
     expectDeviceHoldsTheImage();
 
     // Output B gain: one step up on its track bar.
-    clickCell(1041);
+    m_rig.openPage(1041);
     auto *outLevel = control<HandCursorSlider>(Kind::Gain, QStringLiteral("slider1099"));
     QVERIFY(outLevel->isVisible());
     outLevel->setFocus();
     QTest::keyClick(outLevel, Qt::Key_Up);
-    QCOMPARE(m_image.outGain(1), before.outGain(1) + 1);
+    QCOMPARE(m_rig.image.outGain(1), before.outGain(1) + 1);
     expectDeviceHoldsTheImage();
 
     // Output C delay: one step up on its scroll bar.
-    clickCell(1033);
+    m_rig.openPage(1033);
     PanelInput::clickArrow(control<ActionScrollBar>(Kind::OutputDelay, QStringLiteral("scroll1180")), true);
-    QCOMPARE(m_image.delaySteps(2), before.delaySteps(2) + 1);
+    QCOMPARE(m_rig.image.delaySteps(2), before.delaySteps(2) + 1);
     expectDeviceHoldsTheImage();
 
     // Output D limiter: an entry of the list.
-    clickCell(1028);
+    m_rig.openPage(1028);
     auto *limiter = control<OwnerDrawListBox>(Kind::Limiter, QStringLiteral("list1250"));
     QVERIFY(limiter->isVisible());
     limiter->scrollToItem(limiter->item(12));
     QTest::mouseClick(limiter->viewport(), Qt::LeftButton, {}, limiter->visualItemRect(limiter->item(12)).center());
-    QCOMPARE(m_image.limiterIndex(3), 12);
+    QCOMPARE(m_rig.image.limiterIndex(3), 12);
     expectDeviceHoldsTheImage();
 
     // IN-1 equaliser: band 1 peaking, then its frequency three steps up.
-    clickCell(1101);
-    auto *inPeq = qobject_cast<InputPeqPanel *>(m_window->panel(Kind::InputPeq));
+    m_rig.openPage(1101);
+    auto *inPeq = qobject_cast<InputPeqPanel *>(m_rig.window().panel(Kind::InputPeq));
     QVERIFY(inPeq && inPeq->isVisible());
     BandEditor &inBands = inPeq->editor();
     click(inBands.idleSelector(0));
@@ -294,30 +253,30 @@ void TestEndToEnd::editEveryPage()
     BandScrollBar *frequency = inBands.bar(Field::Frequency);
     for (int i = 0; i < 3; ++i)
         QTest::mouseClick(frequency, Qt::LeftButton, {}, frequency->partRect(QStyle::SC_ScrollBarAddLine).center());
-    QCOMPARE(m_image.inputBand(0, 0).type, quint8(1));
-    QVERIFY(m_image.inputBand(0, 0).freqIndex != before.inputBand(0, 0).freqIndex);
+    QCOMPARE(m_rig.image.inputBand(0, 0).type, quint8(1));
+    QVERIFY(m_rig.image.inputBand(0, 0).freqIndex != before.inputBand(0, 0).freqIndex);
     expectDeviceHoldsTheImage();
 
     // IN-2 gain: one step down.
-    clickCell(1109);
+    m_rig.openPage(1109);
     auto *inLevel = control<HandCursorSlider>(Kind::Gain, QStringLiteral("slider1100"));
     QVERIFY(inLevel->isVisible());
     inLevel->setFocus();
     QTest::keyClick(inLevel, Qt::Key_Down);
-    QCOMPARE(m_image.inGain(1), before.inGain(1) - 1);
+    QCOMPARE(m_rig.image.inGain(1), before.inGain(1) - 1);
     expectDeviceHoldsTheImage();
 
     // IN-1 master delay, typed.
-    clickCell(1103);
+    m_rig.openPage(1103);
     auto *masterDelay = control<FilteredEdit>(Kind::MasterDelay, QStringLiteral("edit1230"));
     QVERIFY(masterDelay->isVisible());
     PanelInput::typeInto(masterDelay, QStringLiteral("100"));
-    QCOMPARE(m_image.masterDelay(0), 6445u);
+    QCOMPARE(m_rig.image.masterDelay(0), 6445u);
     expectDeviceHoldsTheImage();
 
     // And output F muted from its cell.
-    clickCell(1051);
-    QCOMPARE(m_image.outputOn(5), 0);
+    m_rig.openPage(1051);
+    QCOMPARE(m_rig.image.outputOn(5), 0);
     expectDeviceHoldsTheImage();
 }
 
@@ -326,11 +285,11 @@ void TestEndToEnd::linkChannels()
 {
     HandCursorPicture *letter = nullptr;
     for (int k = 0; k < 6 && !letter; ++k)
-        if (m_window->linkStatus().letter(k, false)->isVisible())
-            letter = m_window->linkStatus().letter(k, false);
+        if (m_rig.window().linkStatus().letter(k, false)->isVisible())
+            letter = m_rig.window().linkStatus().letter(k, false);
     QVERIFY(letter);
-    const int masks = m_log->received("(01$054040016040004002");
-    m_prompts->onDialog = [](QDialog &dialog) {
+    const int masks = m_rig.log().received("(01$054040016040004002");
+    m_rig.prompts().onDialog = [](QDialog &dialog) {
         auto *link = qobject_cast<ChannelLinkDialog *>(&dialog);
         if (!link)
             return int(QDialog::Rejected);
@@ -340,16 +299,16 @@ void TestEndToEnd::linkChannels()
         return link->result();
     };
     click(letter);
-    m_prompts->onDialog = nullptr;
-    QCOMPARE(m_log->received("(01$054040016040004002"), masks + 1);
-    QCOMPARE(m_image.linkMask(2), 40);
+    m_rig.prompts().onDialog = nullptr;
+    QCOMPARE(m_rig.log().received("(01$054040016040004002"), masks + 1);
+    QCOMPARE(m_rig.image.linkMask(2), 40);
     expectDeviceHoldsTheImage();
 }
 
 // Input Select: mode 2, then OK.
 void TestEndToEnd::selectInputs()
 {
-    m_prompts->onDialog = [](QDialog &dialog) {
+    m_rig.prompts().onDialog = [](QDialog &dialog) {
         auto *select = qobject_cast<InputSelectDialog *>(&dialog);
         if (!select)
             return int(QDialog::Rejected);
@@ -358,9 +317,9 @@ void TestEndToEnd::selectInputs()
         QTest::mouseClick(select->okButton(), Qt::LeftButton);
         return select->result();
     };
-    click(m_window->button(1255));
-    m_prompts->onDialog = nullptr;
-    QCOMPARE(m_image.inputSelectMode(), 2);
+    click(m_rig.window().button(1255));
+    m_rig.prompts().onDialog = nullptr;
+    QCOMPARE(m_rig.image.inputSelectMode(), 2);
     expectDeviceHoldsTheImage();
 }
 
@@ -368,7 +327,7 @@ void TestEndToEnd::selectInputs()
 void TestEndToEnd::lockThePanel()
 {
     int startedWith = -2;
-    m_prompts->onDialog = [&startedWith](QDialog &dialog) {
+    m_rig.prompts().onDialog = [&startedWith](QDialog &dialog) {
         auto *lock = qobject_cast<PanelLockDialog *>(&dialog);
         if (!lock)
             return int(QDialog::Rejected);
@@ -379,17 +338,17 @@ void TestEndToEnd::lockThePanel()
         return lock->result();
     };
     chooseFromMenu(1007, 1);
-    m_prompts->onDialog = nullptr;
+    m_rig.prompts().onDialog = nullptr;
     QCOMPARE(startedWith, int(PanelLockDialog::Unlock));
-    QCOMPARE(m_window->commandStatusText(), QStringLiteral("Panel Locked...OK!"));
-    QVERIFY(m_host->state().panelLocked);
+    QCOMPARE(m_rig.window().commandStatusText(), QStringLiteral("Panel Locked...OK!"));
+    QVERIFY(m_rig.host().state().panelLocked);
 }
 
 // "Program" > "Program Restore": the edited program stored into a new slot,
 // then named.
 void TestEndToEnd::storeTheProgram()
 {
-    m_prompts->onDialog = [](QDialog &dialog) {
+    m_rig.prompts().onDialog = [](QDialog &dialog) {
         auto *restore = qobject_cast<RestoreProgramDialog *>(&dialog);
         if (!restore)
             return int(QDialog::Rejected);
@@ -410,30 +369,30 @@ void TestEndToEnd::storeTheProgram()
         return restore->result();
     };
     chooseFromMenu(1006, 0);
-    m_prompts->onDialog = nullptr;
-    const DeviceState device = m_host->state();
+    m_rig.prompts().onDialog = nullptr;
+    const DeviceState device = m_rig.host().state();
     QVERIFY(device.programSlots[2].used);
     QCOMPARE(device.current.programId(), 2);
     QCOMPARE(device.programSlots[2].image.programName(), QByteArray("Hall E2E............."));
-    QCOMPARE(m_image.programId(), 2);
-    QCOMPARE(m_image.programName(), QByteArray("Hall E2E............."));
-    QCOMPARE(fieldDifferences(device.programSlots[2].image, m_image), QStringList());
+    QCOMPARE(m_rig.image.programId(), 2);
+    QCOMPARE(m_rig.image.programName(), QByteArray("Hall E2E............."));
+    QCOMPARE(fieldDifferences(device.programSlots[2].image, m_rig.image), QStringList());
 }
 
 // "Program" > "Program List": the whole list, then the stored program
 // recalled from it.
 void TestEndToEnd::listAndRecall()
 {
-    const ProgramImage stored = m_image;
+    const ProgramImage stored = m_rig.image;
     QString listedTwo;
-    m_prompts->onDialog = [&](QDialog &dialog) {
+    m_rig.prompts().onDialog = [&](QDialog &dialog) {
         auto *list = qobject_cast<ProgramListDialog *>(&dialog);
         if (!list)
             return int(QDialog::Rejected);
         list->show();
         const bool over = QTest::qWaitFor(
             [this] {
-                for (const RecordingPrompts::Message &m : m_prompts->messages)
+                for (const RecordingPrompts::Message &m : m_rig.prompts().messages)
                     if (m.text == QLatin1String("Program List Over"))
                         return true;
                 return false;
@@ -453,24 +412,24 @@ void TestEndToEnd::listAndRecall()
         return list->result();
     };
     chooseFromMenu(1006, 1);
-    m_prompts->onDialog = nullptr;
+    m_rig.prompts().onDialog = nullptr;
     QCOMPARE(listedTwo, QStringLiteral("Hall E2E............."));
-    QCOMPARE(m_window->commandStatusText(), QStringLiteral("Downloaded Program ok..."));
-    QCOMPARE(m_log->received("(01R002"), 1);
-    QCOMPARE(fieldDifferences(m_image, stored), QStringList());
-    QCOMPARE(fieldDifferences(m_host->state().current, m_image), QStringList());
+    QCOMPARE(m_rig.window().commandStatusText(), QStringLiteral("Downloaded Program ok..."));
+    QCOMPARE(m_rig.log().received("(01R002"), 1);
+    QCOMPARE(fieldDifferences(m_rig.image, stored), QStringList());
+    QCOMPARE(fieldDifferences(m_rig.host().state().current, m_rig.image), QStringList());
     // The window's own port is back, and so are the meters.
-    QVERIFY(m_window->link().isOpen());
-    QVERIFY(m_window->session().linkIdle);
-    const int requests = m_log->received("(01ME");
-    QTRY_VERIFY_WITH_TIMEOUT(m_log->received("(01ME") > requests + 2, LongWaitMs);
+    QVERIFY(m_rig.window().link().isOpen());
+    QVERIFY(m_rig.window().session().linkIdle);
+    const int requests = m_rig.log().received("(01ME");
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig.log().received("(01ME") > requests + 2, LongWaitMs);
 }
 
 // "Device" > "Device Information": the device's text rewritten.
 void TestEndToEnd::rewriteTheDeviceText()
 {
     QString read;
-    m_prompts->onDialog = [&read](QDialog &dialog) {
+    m_rig.prompts().onDialog = [&read](QDialog &dialog) {
         auto *info = qobject_cast<DeviceInfoDialog *>(&dialog);
         if (!info)
             return int(QDialog::Rejected);
@@ -483,47 +442,48 @@ void TestEndToEnd::rewriteTheDeviceText()
         return info->result();
     };
     chooseFromMenu(1007, 0);
-    m_prompts->onDialog = nullptr;
+    m_rig.prompts().onDialog = nullptr;
     QCOMPARE(read, QString::fromLatin1(DeviceState::factoryInfo()));
-    QCOMPARE(m_host->state().deviceInfo, "Rack 2 left" + QByteArray(256 - 11, '.'));
-    QCOMPARE(m_window->commandStatusText(), QStringLiteral("Device information modified...Ok!"));
+    QCOMPARE(m_rig.host().state().deviceInfo, "Rack 2 left" + QByteArray(256 - 11, '.'));
+    QCOMPARE(m_rig.window().commandStatusText(), QStringLiteral("Device information modified...Ok!"));
 }
 
 // "File Save": the image, byte for byte.
 void TestEndToEnd::saveAFile()
 {
-    const QString path = m_dir.filePath(QStringLiteral("hall.kvr"));
-    m_prompts->savePath = path;
-    click(m_window->button(1003));
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->commandStatusText(), QStringLiteral("File Saved Success...!"), LongWaitMs);
+    const QString path = m_rig.filePath(QStringLiteral("hall.kvr"));
+    m_rig.prompts().savePath = path;
+    click(m_rig.window().button(1003));
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig.window().commandStatusText(), QStringLiteral("File Saved Success...!"), LongWaitMs);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), m_image.toByteArray());
+    QCOMPARE(file.readAll(), m_rig.image.toByteArray());
 }
 
 // "Import equaliser…" from the right-click menu of the graph on the IN-1
 // equaliser page: two filters snapped, stored, and sent band by band.
 void TestEndToEnd::importFromTheGraphMenu()
 {
-    clickCell(1101);
-    const QString path = m_dir.filePath(QStringLiteral("filters.txt"));
+    m_rig.openPage(1101);
+    const QString path = m_rig.filePath(QStringLiteral("filters.txt"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("Preamp: -3.0 dB\n"
                "Filter 1: ON LSC Fc 120 Hz Gain 4 dB\n"
                "Filter 2: ON PK Fc 2500 Hz Gain -3 dB Q 3\n");
     file.close();
-    m_prompts->openPath = path;
-    const auto bandCommands
-        = [this] { return m_log->lines().filter(QRegularExpression(QStringLiteral("^<- \\(01\\$021\\d"))).size(); };
+    m_rig.prompts().openPath = path;
+    const auto bandCommands = [this] {
+        return m_rig.log().lines().filter(QRegularExpression(QStringLiteral("^<- \\(01\\$021\\d"))).size();
+    };
     const qsizetype before = bandCommands();
 
-    QWidget *graph = m_window->findChild<QWidget *>(QStringLiteral("graph1259"));
+    QWidget *graph = m_rig.window().findChild<QWidget *>(QStringLiteral("graph1259"));
     QVERIFY(graph);
     const QPoint at = graph->rect().center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, graph->mapToGlobal(at)); // a right click
     QApplication::sendEvent(graph, &event);
-    QMenu *menu = m_window->graphMenu().menu();
+    QMenu *menu = m_rig.window().graphMenu().menu();
     QTRY_VERIFY(menu->isVisible());
     QAction *import = nullptr;
     for (QAction *a : menu->actions())
@@ -533,11 +493,11 @@ void TestEndToEnd::importFromTheGraphMenu()
     menu->hide();
     import->trigger();
 
-    QVERIFY(!m_prompts->messages.isEmpty());
-    QVERIFY2(m_prompts->messages.constLast().text.contains(QLatin1String("Sent to the device.")),
-             qPrintable(m_prompts->messages.constLast().text));
+    QVERIFY(!m_rig.prompts().messages.isEmpty());
+    QVERIFY2(m_rig.prompts().messages.constLast().text.contains(QLatin1String("Sent to the device.")),
+             qPrintable(m_rig.prompts().messages.constLast().text));
     QVERIFY(bandCommands() >= before + 2);
-    QCOMPARE(m_window->commandStatusText(), QLatin1String(LinkText::ResponseOk));
+    QCOMPARE(m_rig.window().commandStatusText(), QLatin1String(LinkText::ResponseOk));
     expectDeviceHoldsTheImage();
 }
 
@@ -545,10 +505,10 @@ void TestEndToEnd::importFromTheGraphMenu()
 // of the catalogue built beside the program, chosen and applied.
 void TestEndToEnd::applyACustomConfiguration()
 {
-    QWidget *button = m_window->button(1009);
+    QWidget *button = m_rig.window().button(1009);
     QVERIFY(button->isEnabled());
     QString chosen;
-    m_prompts->onDialog = [&chosen](QDialog &dialog) {
+    m_rig.prompts().onDialog = [&chosen](QDialog &dialog) {
         auto *catalogue = qobject_cast<CustomConfigurationDialog *>(&dialog);
         if (!catalogue)
             return int(QDialog::Rejected);
@@ -562,21 +522,21 @@ void TestEndToEnd::applyACustomConfiguration()
         QTest::mouseClick(catalogue->applyButton(), Qt::LeftButton);
         return catalogue->result();
     };
-    const ProgramImage before = m_image;
-    const qsizetype messages = m_prompts->messages.size();
+    const ProgramImage before = m_rig.image;
+    const qsizetype messages = m_rig.prompts().messages.size();
     click(button);
-    QTRY_VERIFY_WITH_TIMEOUT(m_prompts->messages.size() > messages, LongWaitMs);
-    m_prompts->onDialog = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig.prompts().messages.size() > messages, LongWaitMs);
+    m_rig.prompts().onDialog = nullptr;
     QVERIFY2(!chosen.isEmpty(), "the catalogue is empty");
-    QCOMPARE(m_prompts->messages.size(), messages + 1);
-    QCOMPARE(m_prompts->messages.constLast().text, QStringLiteral("Load Success...!"));
-    QVERIFY(m_image.toByteArray() != before.toByteArray());
+    QCOMPARE(m_rig.prompts().messages.size(), messages + 1);
+    QCOMPARE(m_rig.prompts().messages.constLast().text, QStringLiteral("Load Success...!"));
+    QVERIFY(m_rig.image.toByteArray() != before.toByteArray());
 }
 
 // Escape, and "OK" in the real Exit Confirm dialog.
 void TestEndToEnd::exitWithBye()
 {
-    m_prompts->onDialog = [](QDialog &dialog) {
+    m_rig.prompts().onDialog = [](QDialog &dialog) {
         auto *confirm = qobject_cast<ExitConfirmDialog *>(&dialog);
         if (!confirm)
             return int(QDialog::Rejected);
@@ -584,13 +544,13 @@ void TestEndToEnd::exitWithBye()
         QTest::mouseClick(confirm->okButton(), Qt::LeftButton);
         return confirm->result();
     };
-    QTest::keyClick(m_window.get(), Qt::Key_Escape);
-    m_prompts->onDialog = nullptr;
-    QTRY_COMPARE_WITH_TIMEOUT(m_log->received("(01bye"), 2, LongWaitMs);
-    QCOMPARE(m_window->commandStatusText(), QStringLiteral("Disconnect Success!"));
-    QVERIFY(!m_window->isVisible());
-    QVERIFY(!m_window->link().isOpen());
-    QVERIFY(!m_window->meterTimer().isActive());
+    QTest::keyClick(&m_rig.window(), Qt::Key_Escape);
+    m_rig.prompts().onDialog = nullptr;
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig.log().received("(01bye"), 2, LongWaitMs);
+    QCOMPARE(m_rig.window().commandStatusText(), QStringLiteral("Disconnect Success!"));
+    QVERIFY(!m_rig.window().isVisible());
+    QVERIFY(!m_rig.window().link().isOpen());
+    QVERIFY(!m_rig.window().meterTimer().isActive());
 }
 
 void TestEndToEnd::aWholeSession()
@@ -599,11 +559,11 @@ void TestEndToEnd::aWholeSession()
     connectThroughTheDeviceList(false);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(m_log->received("(01hello"), 1);
-    QCOMPARE(m_log->received("(01Q000"), 1);
-    QCOMPARE(m_image.programId(), DeviceProgram);
-    QCOMPARE(m_image.outGain(4), 170);
-    QCOMPARE(fieldDifferences(m_host->state().current, m_image), QStringList());
+    QCOMPARE(m_rig.log().received("(01hello"), 1);
+    QCOMPARE(m_rig.log().received("(01Q000"), 1);
+    QCOMPARE(m_rig.image.programId(), DeviceProgram);
+    QCOMPARE(m_rig.image.outGain(4), 170);
+    QCOMPARE(fieldDifferences(m_rig.host().state().current, m_rig.image), QStringList());
 
     const struct {
         const char *name;
@@ -628,7 +588,7 @@ void TestEndToEnd::aWholeSession()
     }
     // No warning and no error on the way, but the import's report of what
     // it snapped.
-    for (const RecordingPrompts::Message &m : m_prompts->messages)
+    for (const RecordingPrompts::Message &m : m_rig.prompts().messages)
         if (m.title != GraphMenu::ImportText.chopped(1))
             QVERIFY2(m.icon != UserPrompts::Icon::Warning && m.icon != UserPrompts::Icon::Error,
                      qPrintable(m.title + QLatin1String(": ") + m.text));
@@ -636,38 +596,38 @@ void TestEndToEnd::aWholeSession()
     // Disconnect, load a ready-made program from the catalogue, then connect
     // again with the window's program going to the device first: the upload
     // that follows gives back exactly that program.
-    const int uploads = m_log->received("(01Q000");
-    const int slotInUse = m_image.programId(); // the device's current slot
+    const int uploads = m_rig.log().received("(01Q000");
+    const int slotInUse = m_rig.image.programId(); // the device's current slot
     disconnectThroughTheDeviceList();
-    QCOMPARE(m_log->received("(01bye"), 1);
+    QCOMPARE(m_rig.log().received("(01bye"), 1);
     applyACustomConfiguration();
     if (QTest::currentTestFailed())
         return;
-    ProgramImage edited = m_image;
+    ProgramImage edited = m_rig.image;
     connectThroughTheDeviceList(true);
     if (QTest::currentTestFailed())
         return;
     int downloads = 0;
-    for (const QString &line : m_log->lines())
+    for (const QString &line : m_rig.log().lines())
         downloads += line.startsWith(QLatin1String("<- (01P000"));
     QCOMPARE(downloads, 1);
-    QCOMPARE(m_log->received("(01Q000"), uploads + 1);
+    QCOMPARE(m_rig.log().received("(01Q000"), uploads + 1);
     // The download leaves the number of the device's current slot as it was:
     // the upload brings back that number with the catalogue's program.
-    QCOMPARE(m_image.programId(), slotInUse);
+    QCOMPARE(m_rig.image.programId(), slotInUse);
     edited.setProgramId(slotInUse);
-    QVERIFY2(fieldDifferences(m_image, edited).isEmpty(),
-             qPrintable(fieldDifferences(m_image, edited).join(QLatin1Char('\n'))));
-    QCOMPARE(m_image.toByteArray(), edited.toByteArray());
-    QCOMPARE(fieldDifferences(m_host->state().current, m_image), QStringList());
+    QVERIFY2(fieldDifferences(m_rig.image, edited).isEmpty(),
+             qPrintable(fieldDifferences(m_rig.image, edited).join(QLatin1Char('\n'))));
+    QCOMPARE(m_rig.image.toByteArray(), edited.toByteArray());
+    QCOMPARE(fieldDifferences(m_rig.host().state().current, m_rig.image), QStringList());
 
     exitWithBye();
     if (QTest::currentTestFailed())
         return;
 
     // Not one frame the device could not take.
-    const qint64 refused = m_host->withDevice([](VirtualDevice &d) { return d.refusedCount(); });
-    QVERIFY2(refused == 0, qPrintable(m_log->lines().filter(QLatin1String("!! ")).join(QLatin1Char('\n'))));
+    const qint64 refused = m_rig.host().withDevice([](VirtualDevice &d) { return d.refusedCount(); });
+    QVERIFY2(refused == 0, qPrintable(m_rig.log().lines().filter(QLatin1String("!! ")).join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestEndToEnd)

@@ -1,4 +1,5 @@
 #include "TestFiles.h"
+#include "TestSettings.h"
 
 #include "files/BoundedFile.h"
 #include "files/ConfigFile.h"
@@ -174,7 +175,7 @@ void TestBoundedFile::settingsFileThatIsNoFileGivesTheDefaults()
 {
     QFETCH(QString, kind);
     QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const SettingsFolderScope settingsHere(config.path());
     const QString ini = PortMap::userSettingsPath();
     QCOMPARE(ini, config.filePath(QStringLiteral("Corvane/corvane.ini")));
     QVERIFY(QDir().mkpath(config.filePath(QStringLiteral("Corvane"))));
@@ -199,7 +200,6 @@ void TestBoundedFile::settingsFileThatIsNoFileGivesTheDefaults()
     QFileInfo after(ini);
     QCOMPARE(after.isDir(), kind == QLatin1String("folder"));
     QCOMPARE(after.isFile(), kind == QLatin1String("large"));
-    qunsetenv("XDG_CONFIG_HOME");
 }
 
 QTEST_GUILESS_MAIN(TestBoundedFile)

@@ -1,5 +1,5 @@
 #include "EventRecorder.h"
-#include "RecordingDialogPrompts.h"
+#include "RecordingPrompts.h"
 #include "SessionRig.h"
 #include "WatchedLink.h"
 
@@ -43,17 +43,17 @@ struct Rig : SessionRig {
 
     DeviceState device() const { return host.state(); }
 
-    RecordingDialogPrompts prompts;
+    RecordingPrompts prompts;
     SlotStatusTable slotStatus{};
     ProgramMemoryContext context{link, waiter, session, observer, image, prompts, slotStatus};
 };
 
-bool listed(const RecordingDialogPrompts &prompts)
+bool listed(const RecordingPrompts &prompts)
 {
     return prompts.texts().contains(QStringLiteral("OK: Program List Over"));
 }
 
-void answerFlag(RecordingDialogPrompts &prompts, int index)
+void answerFlag(RecordingPrompts &prompts, int index)
 {
     prompts.onDialog = [index](QDialog &d) {
         auto *flags = qobject_cast<SlotFlagDialog *>(&d);

@@ -1,8 +1,5 @@
-#include "RecordingPrompts.h"
+#include "DeviceWindowRig.h"
 #include "WindowDriving.h"
-
-#include "DeviceLog.h"
-#include "SimulatorHost.h"
 
 #include "link/LinkTexts.h"
 #include "model/ProgramImage.h"
@@ -19,10 +16,7 @@
 #include "ui/panels/OutputPeqPanel.h"
 
 #include <QComboBox>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <memory>
 
 namespace {
 
@@ -77,68 +71,39 @@ private slots:
 
 private:
     void connectThroughTheDeviceList();
-    void disconnectThroughTheDeviceList();
-    void openPage(int cellId);
     void editInputs();
     void editOutputs();
 
-    QTemporaryDir m_config;
-    QTemporaryDir m_dir;
-    ProgramImage m_image;
-    std::unique_ptr<DeviceLog> m_log;
-    std::unique_ptr<SimulatorHost> m_host;
-    std::unique_ptr<RecordingPrompts> m_prompts;
-    std::unique_ptr<MainWindow> m_window;
+    DeviceWindowRig m_rig{DeviceNumber};
 };
 
 void TestEqualiserDevice::initTestCase()
 {
-    QVERIFY(m_config.isValid());
-    QVERIFY(m_dir.isValid());
-    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    m_rig.setUp();
 }
 
 void TestEqualiserDevice::cleanup()
 {
-    m_window.reset();
-    m_prompts.reset();
-    m_host.reset();
-    m_log.reset();
+    m_rig.stop();
 }
 
 void TestEqualiserDevice::connectThroughTheDeviceList()
 {
-    m_prompts->onDialog = [](QDialog &dialog) { return connectOnFirstPort(dialog); };
-    doubleClickDevice(*m_window, DeviceNumber);
-    m_prompts->onDialog = nullptr;
-    QVERIFY(m_window->session().connected);
-    QCOMPARE(m_window->commandStatusText(), QStringLiteral("Uploaded Program ok..."));
-}
-
-void TestEqualiserDevice::disconnectThroughTheDeviceList()
-{
-    m_prompts->onDialog = disconnectInDialog;
-    doubleClickDevice(*m_window, DeviceNumber);
-    m_prompts->onDialog = nullptr;
-    QVERIFY(!m_window->session().connected);
-}
-
-void TestEqualiserDevice::openPage(int cellId)
-{
-    auto *cell = m_window->findChild<QWidget *>(QStringLiteral("cell%1").arg(cellId));
-    QVERIFY(cell);
-    click(cell);
+    m_rig.connectThroughTheDeviceList();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_rig.window().commandStatusText(), QStringLiteral("Uploaded Program ok..."));
 }
 
 void TestEqualiserDevice::editInputs()
 {
-    openPage(1101); // IN-1 PEQ
-    auto *panel = qobject_cast<InputPeqPanel *>(m_window->panel(Kind::InputPeq));
+    m_rig.openPage(1101); // IN-1 PEQ
+    auto *panel = qobject_cast<InputPeqPanel *>(m_rig.window().panel(Kind::InputPeq));
     QVERIFY(panel && panel->isVisible());
     BandEditor &editor = panel->editor();
 
     click(panel->switches().peqOnBox());
-    QCOMPARE(m_image.peqOn(0), 1);
+    QCOMPARE(m_rig.image.peqOn(0), 1);
 
     click(editor.idleSelector(0));
     keyOnTypes(editor, Qt::Key_Down); // Peaking
@@ -154,7 +119,7 @@ void TestEqualiserDevice::editInputs()
     // The inputs linked: IN-2 becomes a copy of IN-1, and every edit from
     // now on goes to both.
     click(panel->switches().linkBox());
-    QVERIFY(m_image.inputLink());
+    QVERIFY(m_rig.image.inputLink());
     click(editor.idleSelector(9));
     keyOnTypes(editor, Qt::Key_Down, 2); // Bandpass
     type(editor.edit(Field::Frequency), QStringLiteral("5k"));
@@ -162,17 +127,17 @@ void TestEqualiserDevice::editInputs()
     click(editor.onSwitch(0));
     click(editor.offSwitch(0));
 
-    QCOMPARE(m_image.inputBand(0, 0), (PeqBand{1, 66, 18, 33}));
-    QCOMPARE(m_image.inputBand(0, 4), (PeqBand{3, 69, 26, 46}));
-    QCOMPARE(m_image.inputBand(1, 9), (PeqBand{2, 97, 24, 42}));
+    QCOMPARE(m_rig.image.inputBand(0, 0), (PeqBand{1, 66, 18, 33}));
+    QCOMPARE(m_rig.image.inputBand(0, 4), (PeqBand{3, 69, 26, 46}));
+    QCOMPARE(m_rig.image.inputBand(1, 9), (PeqBand{2, 97, 24, 42}));
     for (int b = 0; b < ProgramImage::InputBandCount; ++b)
-        QCOMPARE(m_image.inputBand(1, b), m_image.inputBand(0, b));
+        QCOMPARE(m_rig.image.inputBand(1, b), m_rig.image.inputBand(0, b));
 }
 
 void TestEqualiserDevice::editOutputs()
 {
-    openPage(1021); // output C PEQ
-    auto *panel = qobject_cast<OutputPeqPanel *>(m_window->panel(Kind::OutputPeq));
+    m_rig.openPage(1021); // output C PEQ
+    auto *panel = qobject_cast<OutputPeqPanel *>(m_rig.window().panel(Kind::OutputPeq));
     QVERIFY(panel && panel->isVisible());
     BandEditor &editor = panel->editor();
 
@@ -183,41 +148,27 @@ void TestEqualiserDevice::editOutputs()
     click(editor.idleSelector(2));
     keyOnTypes(editor, Qt::Key_Down, 4); // Lo-Shelf
     type(editor.edit(Field::Level), QStringLiteral("-6"));
-    QCOMPARE(m_image.outputBand(2, 1), (PeqBand{5, 71, 24, 60}));
-    QCOMPARE(m_image.outputBand(2, 2), (PeqBand{4, 69, 12, 46}));
+    QCOMPARE(m_rig.image.outputBand(2, 1), (PeqBand{5, 71, 24, 60}));
+    QCOMPARE(m_rig.image.outputBand(2, 2), (PeqBand{4, 69, 12, 46}));
 
-    openPage(1023); // output E PEQ
+    m_rig.openPage(1023); // output E PEQ
     QVERIFY(panel->isVisible());
     click(editor.idleSelector(0));
     keyOnTypes(editor, Qt::Key_Down); // Peaking
     lineSteps(editor.bar(Field::Level), -5);
-    QCOMPARE(m_image.outputBand(4, 0), (PeqBand{1, 69, 29, 46}));
+    QCOMPARE(m_rig.image.outputBand(4, 0), (PeqBand{1, 69, 29, 46}));
 }
 
 void TestEqualiserDevice::editedBandsComeBackByUpload()
 {
-    m_log = std::make_unique<DeviceLog>();
-    QString error;
-    m_host = startLoggedDevice(*m_log,
-                               HostOptions{
-                                   .deviceId = DeviceNumber,
-                                   .linkPath = m_dir.filePath(QStringLiteral("com1")),
-                                   .pacing = false,
-                               },
-                               DeviceState::factory(), &error);
-    QVERIFY2(m_host, qPrintable(error));
-
-    m_image.resetToDefaults();
-    m_prompts = std::make_unique<RecordingPrompts>();
-    m_window = std::make_unique<MainWindow>(m_image, partsOnPort(*m_prompts, m_host->portPath()));
-    m_window->show();
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_rig.start(DeviceState::factory());
+    if (QTest::currentTestFailed())
+        return;
 
     connectThroughTheDeviceList();
     if (QTest::currentTestFailed())
         return;
-    const ProgramImage factory = m_image;
+    const ProgramImage factory = m_rig.image;
 
     editInputs();
     if (QTest::currentTestFailed())
@@ -226,26 +177,26 @@ void TestEqualiserDevice::editedBandsComeBackByUpload()
     if (QTest::currentTestFailed())
         return;
 
-    QCOMPARE(m_window->commandStatusText(), QLatin1String(LinkText::ResponseOk));
-    QVERIFY(m_prompts->messages.isEmpty());
-    QVERIFY(m_log->received("(01$0261001") == 1);
-    QVERIFY(m_log->received("(01$0201001") == 1);
-    QVERIFY(!fieldDifferences(factory, m_image).isEmpty());
+    QCOMPARE(m_rig.window().commandStatusText(), QLatin1String(LinkText::ResponseOk));
+    QVERIFY(m_rig.prompts().messages.isEmpty());
+    QVERIFY(m_rig.log().received("(01$0261001") == 1);
+    QVERIFY(m_rig.log().received("(01$0201001") == 1);
+    QVERIFY(!fieldDifferences(factory, m_rig.image).isEmpty());
     // What the device applied, field by field.
-    QCOMPARE(fieldDifferences(m_host->state().current, m_image), QStringList());
+    QCOMPARE(fieldDifferences(m_rig.host().state().current, m_rig.image), QStringList());
 
     // The device's program, uploaded afresh into the window.
-    const ProgramImage edited = m_image;
-    disconnectThroughTheDeviceList();
+    const ProgramImage edited = m_rig.image;
+    m_rig.disconnectThroughTheDeviceList();
     connectThroughTheDeviceList();
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(fieldDifferences(m_image, edited), QStringList());
-    QVERIFY(m_image == edited);
+    QCOMPARE(fieldDifferences(m_rig.image, edited), QStringList());
+    QVERIFY(m_rig.image == edited);
 
-    m_prompts->onDialog = [](QDialog &) { return int(QDialog::Accepted); };
-    m_window->close();
-    QTRY_COMPARE_WITH_TIMEOUT(m_log->received("(01bye"), 2, LongWaitMs);
+    m_rig.prompts().onDialog = [](QDialog &) { return int(QDialog::Accepted); };
+    m_rig.window().close();
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig.log().received("(01bye"), 2, LongWaitMs);
 }
 
 QTEST_MAIN(TestEqualiserDevice)

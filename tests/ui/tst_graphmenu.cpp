@@ -1,5 +1,7 @@
 #include "RecordingPrompts.h"
 #include "TestFiles.h"
+#include "TestSettings.h"
+#include "WindowDriving.h"
 
 #include "FakeDevice.h"
 #include "FakeSerialLink.h"
@@ -125,7 +127,7 @@ private:
 
 void TestGraphMenu::initTestCase()
 {
-    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    keepSettingsIn(m_config.path());
     QVERIFY(m_files.isValid());
 }
 

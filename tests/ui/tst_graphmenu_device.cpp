@@ -1,8 +1,5 @@
-#include "RecordingPrompts.h"
+#include "DeviceWindowRig.h"
 #include "WindowDriving.h"
-
-#include "DeviceLog.h"
-#include "SimulatorHost.h"
 
 #include "files/EqChannel.h"
 #include "files/EqImport.h"
@@ -20,10 +17,7 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QMenu>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <memory>
 
 namespace {
 
@@ -85,75 +79,46 @@ private slots:
 
 private:
     void connectThroughTheDeviceList();
-    void disconnectThroughTheDeviceList();
-    void openPage(int cellId);
     void importFile(const char *text);
     void deviceHoldsTheImage();
 
-    QTemporaryDir m_config;
-    QTemporaryDir m_dir;
-    ProgramImage m_image;
-    std::unique_ptr<DeviceLog> m_log;
-    std::unique_ptr<SimulatorHost> m_host;
-    std::unique_ptr<RecordingPrompts> m_prompts;
-    std::unique_ptr<MainWindow> m_window;
+    DeviceWindowRig m_rig{DeviceNumber};
 };
 
 void TestGraphMenuDevice::initTestCase()
 {
-    QVERIFY(m_config.isValid());
-    QVERIFY(m_dir.isValid());
-    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    m_rig.setUp();
 }
 
 void TestGraphMenuDevice::cleanup()
 {
-    m_window.reset();
-    m_prompts.reset();
-    m_host.reset();
-    m_log.reset();
+    m_rig.stop();
 }
 
 void TestGraphMenuDevice::connectThroughTheDeviceList()
 {
-    m_prompts->onDialog = [](QDialog &dialog) { return connectOnFirstPort(dialog); };
-    doubleClickDevice(*m_window, DeviceNumber);
-    m_prompts->onDialog = nullptr;
-    QVERIFY(m_window->session().connected);
-    QCOMPARE(m_window->commandStatusText(), QStringLiteral("Uploaded Program ok..."));
-}
-
-void TestGraphMenuDevice::disconnectThroughTheDeviceList()
-{
-    m_prompts->onDialog = disconnectInDialog;
-    doubleClickDevice(*m_window, DeviceNumber);
-    m_prompts->onDialog = nullptr;
-    QVERIFY(!m_window->session().connected);
-}
-
-void TestGraphMenuDevice::openPage(int cellId)
-{
-    auto *cell = m_window->findChild<QWidget *>(QStringLiteral("cell%1").arg(cellId));
-    QVERIFY(cell);
-    click(cell);
+    m_rig.connectThroughTheDeviceList();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_rig.window().commandStatusText(), QStringLiteral("Uploaded Program ok..."));
 }
 
 // Chooses "Import equaliser…" in the graph's menu, the file answered.
 void TestGraphMenuDevice::importFile(const char *text)
 {
-    const QString path = m_dir.filePath(QStringLiteral("filters.txt"));
+    const QString path = m_rig.filePath(QStringLiteral("filters.txt"));
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(text);
     f.close();
-    m_prompts->openPath = path;
-    const qsizetype messages = m_prompts->messages.size();
+    m_rig.prompts().openPath = path;
+    const qsizetype messages = m_rig.prompts().messages.size();
 
-    QWidget *graph = m_window->findChild<QWidget *>(QStringLiteral("graph1259"));
+    QWidget *graph = m_rig.window().findChild<QWidget *>(QStringLiteral("graph1259"));
     const QPoint at(300, 100);
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, graph->mapToGlobal(at)); // a right click
     QApplication::sendEvent(graph, &event);
-    QMenu *menu = m_window->graphMenu().menu();
+    QMenu *menu = m_rig.window().graphMenu().menu();
     QTRY_VERIFY(menu->isVisible());
     QAction *import = nullptr;
     for (QAction *a : menu->actions())
@@ -163,95 +128,81 @@ void TestGraphMenuDevice::importFile(const char *text)
     menu->hide();
     import->trigger();
 
-    QCOMPARE(m_prompts->messages.size(), messages + 1);
-    QVERIFY2(m_prompts->messages.constLast().text.contains(QLatin1String("Sent to the device.")),
-             qPrintable(m_prompts->messages.constLast().text));
-    QCOMPARE(m_window->commandStatusText(), QLatin1String(LinkText::ResponseOk));
+    QCOMPARE(m_rig.prompts().messages.size(), messages + 1);
+    QVERIFY2(m_rig.prompts().messages.constLast().text.contains(QLatin1String("Sent to the device.")),
+             qPrintable(m_rig.prompts().messages.constLast().text));
+    QCOMPARE(m_rig.window().commandStatusText(), QLatin1String(LinkText::ResponseOk));
 }
 
 void TestGraphMenuDevice::deviceHoldsTheImage()
 {
-    QCOMPARE(fieldDifferences(m_host->state().current, m_image), QStringList());
+    QCOMPARE(fieldDifferences(m_rig.host().state().current, m_rig.image), QStringList());
 }
 
 void TestGraphMenuDevice::importedBandsComeBackByUpload()
 {
-    m_log = std::make_unique<DeviceLog>();
     DeviceState state = DeviceState::factory();
     for (int k : {1, 2})
         state.current.setLinkMask(k, 0x18); // B and C linked: B leads
-    QString error;
-    m_host = startLoggedDevice(*m_log,
-                               HostOptions{
-                                   .deviceId = DeviceNumber,
-                                   .linkPath = m_dir.filePath(QStringLiteral("com1")),
-                                   .pacing = false,
-                               },
-                               state, &error);
-    QVERIFY2(m_host, qPrintable(error));
-
-    m_image.resetToDefaults();
-    m_prompts = std::make_unique<RecordingPrompts>();
-    m_window = std::make_unique<MainWindow>(m_image, partsOnPort(*m_prompts, m_host->portPath()));
-    m_window->show();
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_rig.start(state);
+    if (QTest::currentTestFailed())
+        return;
 
     connectThroughTheDeviceList();
     if (QTest::currentTestFailed())
         return;
 
     // IN-1 alone: ten filters, band 11 None; every band is sent with "1".
-    openPage(1101);
-    const ProgramImage before = m_image;
+    m_rig.openPage(1101);
+    const ProgramImage before = m_rig.image;
     const EqImportResult ten = EqImport::importText(before, EqChannel::input(0), QString::fromLatin1(TenFilters));
     QCOMPARE(ten.imported, 10);
     importFile(TenFilters);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(m_image, ten.image);
-    QCOMPARE(m_log->lines().filter(QStringLiteral("<- (01$0211")).size(), 11);
+    QCOMPARE(m_rig.image, ten.image);
+    QCOMPARE(m_rig.log().lines().filter(QStringLiteral("<- (01$0211")).size(), 11);
     deviceHoldsTheImage();
 
     // The inputs linked on the panel: the import into IN-2 goes to both.
-    openPage(1107);
-    auto *panel = qobject_cast<InputPeqPanel *>(m_window->panel(Kind::InputPeq));
+    m_rig.openPage(1107);
+    auto *panel = qobject_cast<InputPeqPanel *>(m_rig.window().panel(Kind::InputPeq));
     click(panel->switches().linkBox());
-    QVERIFY(m_image.inputLink());
+    QVERIFY(m_rig.image.inputLink());
     importFile(FiveFilters);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(m_log->lines().filter(QStringLiteral("<- (01$0210")).size(), 11);
+    QCOMPARE(m_rig.log().lines().filter(QStringLiteral("<- (01$0210")).size(), 11);
     for (int b = 0; b < ProgramImage::InputBandCount; ++b)
-        QCOMPARE(m_image.inputBand(0, b), m_image.inputBand(1, b));
-    QCOMPARE(m_image.inputBand(0, 3).type, quint8(5)); // the notch after the switched-off filter
+        QCOMPARE(m_rig.image.inputBand(0, b), m_rig.image.inputBand(1, b));
+    QCOMPARE(m_rig.image.inputBand(0, 3).type, quint8(5)); // the notch after the switched-off filter
     deviceHoldsTheImage();
 
     // Output C, linked to B: B's bands change, and "$045" carries B's digit.
-    openPage(1021);
-    const ProgramImage beforeOutput = m_image;
+    m_rig.openPage(1021);
+    const ProgramImage beforeOutput = m_rig.image;
     importFile(TwoFilters);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(m_log->lines().filter(QStringLiteral("<- (01$0451")).size(), 3);
-    QCOMPARE(m_log->lines().filter(QStringLiteral("<- (01$0452")).size(), 0);
-    QCOMPARE(m_image.outputBand(1, 0).type, quint8(4));
+    QCOMPARE(m_rig.log().lines().filter(QStringLiteral("<- (01$0451")).size(), 3);
+    QCOMPARE(m_rig.log().lines().filter(QStringLiteral("<- (01$0452")).size(), 0);
+    QCOMPARE(m_rig.image.outputBand(1, 0).type, quint8(4));
     for (int b = 0; b < ProgramImage::OutputBandCount; ++b)
-        QCOMPARE(m_image.outputBand(2, b), beforeOutput.outputBand(2, b));
+        QCOMPARE(m_rig.image.outputBand(2, b), beforeOutput.outputBand(2, b));
     deviceHoldsTheImage();
 
     // The device's program, uploaded afresh into the window.
-    const ProgramImage imported = m_image;
-    disconnectThroughTheDeviceList();
+    const ProgramImage imported = m_rig.image;
+    m_rig.disconnectThroughTheDeviceList();
     connectThroughTheDeviceList();
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(fieldDifferences(m_image, imported), QStringList());
-    QVERIFY(m_image == imported);
+    QCOMPARE(fieldDifferences(m_rig.image, imported), QStringList());
+    QVERIFY(m_rig.image == imported);
 
-    m_prompts->onDialog = [](QDialog &) { return int(QDialog::Accepted); };
-    m_window->close();
-    QTRY_COMPARE_WITH_TIMEOUT(m_log->received("(01bye"), 2, LongWaitMs);
+    m_rig.prompts().onDialog = [](QDialog &) { return int(QDialog::Accepted); };
+    m_rig.window().close();
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig.log().received("(01bye"), 2, LongWaitMs);
 }
 
 QTEST_MAIN(TestGraphMenuDevice)

@@ -1,4 +1,6 @@
 #include "RecordingPrompts.h"
+#include "WindowDriving.h"
+#include "TestSettings.h"
 
 #include "FakeDevice.h"
 #include "FakeSerialLink.h"
@@ -106,7 +108,7 @@ private:
 void TestMainWindow::initTestCase()
 {
     // Never the operator's own settings.
-    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    keepSettingsIn(m_config.path());
 }
 
 void TestMainWindow::init()

@@ -1,8 +1,5 @@
-#include "RecordingPrompts.h"
+#include "DeviceWindowRig.h"
 #include "WindowDriving.h"
-
-#include "DeviceLog.h"
-#include "SimulatorHost.h"
 
 #include "link/LinkTexts.h"
 #include "link/MeterFrame.h"
@@ -25,12 +22,10 @@
 
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <array>
-#include <memory>
 
 namespace {
 
@@ -125,57 +120,30 @@ private slots:
 private:
     void connectThroughTheDeviceList();
     void disconnectThroughTheDeviceList();
+    WatchedMainWindow &watched() { return static_cast<WatchedMainWindow &>(m_rig.window()); }
 
-    QTemporaryDir m_config;
-    QTemporaryDir m_dir;
+    DeviceWindowRig m_rig{DeviceNumber};
     int m_runs = 0;
-    ProgramImage m_image;
-    std::unique_ptr<DeviceLog> m_log;
-    std::unique_ptr<SimulatorHost> m_host;
-    std::unique_ptr<RecordingPrompts> m_prompts;
-    std::unique_ptr<WatchedMainWindow> m_window;
 };
 
 void TestMainWindowDevice::initTestCase()
 {
-    QVERIFY(m_config.isValid());
-    QVERIFY(m_dir.isValid());
-    // Never the operator's own settings (port pins, backdrop).
-    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    m_rig.setUp();
 }
 
 void TestMainWindowDevice::init()
 {
-    m_log = std::make_unique<DeviceLog>();
-
     // Output C: +12 dB into a limiter at -24 dBFS, so it is always limiting.
     DeviceState device = DeviceState::factory();
     device.current.setProgramId(ProgramNumber);
     device.current.setOutGain(LimitedOutput, 205);
     device.current.setLimiterIndex(LimitedOutput, 53);
-    QString error;
-    m_host = startLoggedDevice(*m_log,
-                               HostOptions{
-                                   .deviceId = DeviceNumber,
-                                   .linkPath = m_dir.filePath(QStringLiteral("com1-%1").arg(++m_runs)),
-                                   .pacing = false,
-                               },
-                               device, &error);
-    QVERIFY2(m_host, qPrintable(error));
-
-    m_image.resetToDefaults();
-    m_prompts = std::make_unique<RecordingPrompts>();
-    m_window = std::make_unique<WatchedMainWindow>(m_image, partsOnPort(*m_prompts, m_host->portPath()));
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_rig.start<WatchedMainWindow>(device, {.linkName = QStringLiteral("com1-%1").arg(++m_runs), .activate = false});
 }
 
 void TestMainWindowDevice::cleanup()
 {
-    m_window.reset();
-    m_prompts.reset();
-    m_host.reset();
-    m_log.reset();
+    m_rig.stop();
 }
 
 // Double-clicks the first device of the list; the Connect dialog gets a
@@ -183,13 +151,11 @@ void TestMainWindowDevice::cleanup()
 void TestMainWindowDevice::connectThroughTheDeviceList()
 {
     QStringList entries;
-    m_prompts->onDialog = [&entries](QDialog &dialog) { return connectOnFirstPort(dialog, &entries); };
-    doubleClickDevice(*m_window, DeviceNumber);
-    m_prompts->onDialog = nullptr;
-
-    QCOMPARE(m_prompts->dialogTitles, QStringList{QStringLiteral("Connect...")});
+    m_rig.connectThroughTheDeviceList([&entries](QDialog &dialog) { return connectOnFirstPort(dialog, &entries); });
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_rig.prompts().dialogTitles, QStringList{QStringLiteral("Connect...")});
     QCOMPARE(entries.value(0), QStringLiteral("COM 1 ....Useable"));
-    QVERIFY(m_window->session().connected);
 }
 
 // Double-clicks the first device; the Connect dialog gets a click on "Disconnect".
@@ -197,7 +163,7 @@ void TestMainWindowDevice::disconnectThroughTheDeviceList()
 {
     bool listUsable = true;
     bool connectUsable = true;
-    m_prompts->onDialog = [&](QDialog &dialog) {
+    m_rig.disconnectThroughTheDeviceList([&](QDialog &dialog) {
         auto *connect = qobject_cast<ConnectDialog *>(&dialog);
         if (!connect)
             return int(QDialog::Rejected);
@@ -206,9 +172,7 @@ void TestMainWindowDevice::disconnectThroughTheDeviceList()
         connectUsable = connect->connectButton()->isEnabled();
         QTest::mouseClick(connect->disconnectButton(), Qt::LeftButton);
         return connect->result();
-    };
-    doubleClickDevice(*m_window, DeviceNumber);
-    m_prompts->onDialog = nullptr;
+    });
     // While connected only "Disconnect" can be used.
     QVERIFY(!listUsable);
     QVERIFY(!connectUsable);
@@ -216,29 +180,29 @@ void TestMainWindowDevice::disconnectThroughTheDeviceList()
 
 void TestMainWindowDevice::connectMeterMuteAndExit()
 {
-    QCOMPARE(m_window->connectionStatusText(),
+    QCOMPARE(watched().connectionStatusText(),
              QStringLiteral(" Device ID: 00       Program ID: 00       Serial Port: 1------No Connected"));
-    QVERIFY(m_window->button(1002)->isEnabled());
+    QVERIFY(watched().button(1002)->isEnabled());
 
     connectThroughTheDeviceList();
     if (QTest::currentTestFailed())
         return;
 
-    QCOMPARE(m_window->connectionStatusText(),
+    QCOMPARE(watched().connectionStatusText(),
              QStringLiteral(" Device ID: 01       Program ID: 37       Serial Port:  1------Connected"));
-    QCOMPARE(m_window->commandStatusText(), QStringLiteral("Uploaded Program ok..."));
-    QVERIFY(m_prompts->messages.isEmpty());
-    QCOMPARE(m_image.programId(), ProgramNumber);
-    QCOMPARE(m_image.limiterIndex(LimitedOutput), 53);
-    QVERIFY(!m_window->button(1002)->isEnabled()); // no "File Open" while connected
-    QVERIFY(m_window->meterTimer().isActive());
-    QCOMPARE(m_log->received("(01hello"), 1);
+    QCOMPARE(watched().commandStatusText(), QStringLiteral("Uploaded Program ok..."));
+    QVERIFY(m_rig.prompts().messages.isEmpty());
+    QCOMPARE(m_rig.image.programId(), ProgramNumber);
+    QCOMPARE(m_rig.image.limiterIndex(LimitedOutput), 53);
+    QVERIFY(!watched().button(1002)->isEnabled()); // no "File Open" while connected
+    QVERIFY(watched().meterTimer().isActive());
+    QCOMPARE(m_rig.log().received("(01hello"), 1);
 
     // Meters and lamps: the window's own timer asks, the port's data signal
     // brings the frames.
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->shown.size() >= 10, LongWaitMs);
-    const QList<Shown> shown = m_window->shown;
-    QTRY_VERIFY2(allSent(shown, *m_log), "a reading the device never sent");
+    QTRY_VERIFY_WITH_TIMEOUT(watched().shown.size() >= 10, LongWaitMs);
+    const QList<Shown> shown = watched().shown;
+    QTRY_VERIFY2(allSent(shown, m_rig.log()), "a reading the device never sent");
     for (const Shown &s : shown) {
         const MeterReading &r = s.reading;
         for (int i = 0; i < 2; ++i) {
@@ -255,53 +219,53 @@ void TestMainWindowDevice::connectMeterMuteAndExit()
         }
         QVERIFY(!s.lowerLamps[size_t(2 + LimitedOutput)]); // held at -24 dBFS
     }
-    QVERIFY(m_window->meters().upperLamp(2 + LimitedOutput)->isLit());
-    QVERIFY(m_log->received("(01ME") >= shown.size());
+    QVERIFY(watched().meters().upperLamp(2 + LimitedOutput)->isLit());
+    QVERIFY(m_rig.log().received("(01ME") >= shown.size());
 
     // Output B's mute cell: the command goes out, the device applies it and
     // its level falls to the floor of the scale.
-    QWidget *mute = child(m_window.get(), QStringLiteral("cell1047"));
+    QWidget *mute = child(&watched(), QStringLiteral("cell1047"));
     QVERIFY(mute);
-    const qsizetype mark = m_window->shown.size();
+    const qsizetype mark = watched().shown.size();
     QTest::mouseClick(mute, Qt::LeftButton, {}, mute->rect().center());
-    QCOMPARE(m_window->commandStatusText(), QLatin1String(LinkText::ResponseOk));
-    QCOMPARE(m_image.outputOn(MutedOutput), 0);
-    QVERIFY(m_window->matrix().outputMuted(MutedOutput));
-    QVERIFY(m_window->matrix().outputMuteImage(MutedOutput, true)->isVisible());
-    QCOMPARE(m_host->state().current.outputOn(MutedOutput), 0);
-    QCOMPARE(m_host->state().current.outputOn(0), 1);
-    QTRY_COMPARE(m_log->received("(01$0531000"), 1);
-    QVERIFY(m_window->session().linkIdle);
+    QCOMPARE(watched().commandStatusText(), QLatin1String(LinkText::ResponseOk));
+    QCOMPARE(m_rig.image.outputOn(MutedOutput), 0);
+    QVERIFY(watched().matrix().outputMuted(MutedOutput));
+    QVERIFY(watched().matrix().outputMuteImage(MutedOutput, true)->isVisible());
+    QCOMPARE(m_rig.host().state().current.outputOn(MutedOutput), 0);
+    QCOMPARE(m_rig.host().state().current.outputOn(0), 1);
+    QTRY_COMPARE(m_rig.log().received("(01$0531000"), 1);
+    QVERIFY(watched().session().linkIdle);
 
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->shown.size() >= mark + 6, LongWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(watched().shown.size() >= mark + 6, LongWaitMs);
     // The first frame after the click may have been asked for before it.
-    for (qsizetype i = mark + 1; i < m_window->shown.size(); ++i) {
-        const Shown &s = m_window->shown[i];
+    for (qsizetype i = mark + 1; i < watched().shown.size(); ++i) {
+        const Shown &s = watched().shown[i];
         QCOMPARE(s.reading.outputLevels[size_t(MutedOutput)], MeterFrame::MinLevel);
         QCOMPARE(s.outputBars[size_t(MutedOutput)], MeterFrame::MinLevel);
         QVERIFY(!s.lowerLamps[size_t(2 + MutedOutput)]);
         QVERIFY(s.reading.outputLevels[0] > MeterFrame::MinLevel);
     }
-    QCOMPARE(m_log->received("(01$0531000"), 1); // answered at the first write
+    QCOMPARE(m_rig.log().received("(01$0531000"), 1); // answered at the first write
 
     // Escape, "Exit Confirm" accepted: the device hears "bye".
-    m_prompts->onDialog = [](QDialog &dialog) {
+    m_rig.prompts().onDialog = [](QDialog &dialog) {
         return dialog.windowTitle() == QLatin1String("Exit Confirm") ? int(QDialog::Accepted) : int(QDialog::Rejected);
     };
-    QTest::keyClick(m_window.get(), Qt::Key_Escape);
-    QCOMPARE(m_prompts->dialogTitles.last(), QStringLiteral("Exit Confirm"));
-    QTRY_COMPARE(m_log->received("(01bye"), 1);
-    QCOMPARE(m_window->commandStatusText(), QStringLiteral("Disconnect Success!"));
-    QVERIFY(!m_window->link().isOpen());
-    QVERIFY(!m_window->session().connected);
-    QVERIFY(!m_window->meterTimer().isActive());
-    QVERIFY(!m_window->isVisible());
-    QCOMPARE(m_window->result(), int(QDialog::Accepted));
+    QTest::keyClick(&watched(), Qt::Key_Escape);
+    QCOMPARE(m_rig.prompts().dialogTitles.last(), QStringLiteral("Exit Confirm"));
+    QTRY_COMPARE(m_rig.log().received("(01bye"), 1);
+    QCOMPARE(watched().commandStatusText(), QStringLiteral("Disconnect Success!"));
+    QVERIFY(!watched().link().isOpen());
+    QVERIFY(!watched().session().connected);
+    QVERIFY(!watched().meterTimer().isActive());
+    QVERIFY(!watched().isVisible());
+    QCOMPARE(watched().result(), int(QDialog::Accepted));
 
     // Nothing more goes to the device once it has said goodbye.
-    const int meterRequests = m_log->received("(01ME");
+    const int meterRequests = m_rig.log().received("(01ME");
     QTest::qWait(400);
-    QCOMPARE(m_log->received("(01ME"), meterRequests);
+    QCOMPARE(m_rig.log().received("(01ME"), meterRequests);
 }
 
 void TestMainWindowDevice::lostLineReconnectAndDisconnect()
@@ -309,60 +273,60 @@ void TestMainWindowDevice::lostLineReconnectAndDisconnect()
     connectThroughTheDeviceList();
     if (QTest::currentTestFailed())
         return;
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->shown.size() >= 2, LongWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(watched().shown.size() >= 2, LongWaitMs);
 
     // The cable is pulled: the window drops the session on its own.
-    m_host->hangUp();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session().connected, LongWaitMs);
-    QCOMPARE(m_window->commandStatusText(), QStringLiteral("Serial Port Lost..."));
-    QCOMPARE(m_window->connectionStatusText(),
+    m_rig.host().hangUp();
+    QTRY_VERIFY_WITH_TIMEOUT(!watched().session().connected, LongWaitMs);
+    QCOMPARE(watched().commandStatusText(), QStringLiteral("Serial Port Lost..."));
+    QCOMPARE(watched().connectionStatusText(),
              QStringLiteral(" Device ID: 01       Program ID: 37       Serial Port:  1------No Connected"));
-    QVERIFY(!m_window->meterTimer().isActive());
-    QVERIFY(!m_window->link().isOpen());
-    QVERIFY(m_window->button(1002)->isEnabled());
-    QVERIFY(m_prompts->messages.isEmpty());
+    QVERIFY(!watched().meterTimer().isActive());
+    QVERIFY(!watched().link().isOpen());
+    QVERIFY(watched().button(1002)->isEnabled());
+    QVERIFY(m_rig.prompts().messages.isEmpty());
     // Editing goes on offline.
-    const qsizetype frames = m_window->shown.size();
-    QWidget *mute = child(m_window.get(), QStringLiteral("cell1047"));
+    const qsizetype frames = watched().shown.size();
+    QWidget *mute = child(&watched(), QStringLiteral("cell1047"));
     QTest::mouseClick(mute, Qt::LeftButton, {}, mute->rect().center());
-    QCOMPARE(m_image.outputOn(MutedOutput), 0);
-    QCOMPARE(m_window->commandStatusText(), QStringLiteral("Serial Port Lost..."));
+    QCOMPARE(m_rig.image.outputOn(MutedOutput), 0);
+    QCOMPARE(watched().commandStatusText(), QStringLiteral("Serial Port Lost..."));
 
     // The device comes back on the same path: connecting again works, and
     // the device runs its own program again (the offline mute is not sent).
     QString error;
-    QVERIFY2(m_host->comeBack(&error), qPrintable(error));
-    m_prompts->dialogTitles.clear();
+    QVERIFY2(m_rig.host().comeBack(&error), qPrintable(error));
+    m_rig.prompts().dialogTitles.clear();
     connectThroughTheDeviceList();
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(m_window->connectionStatusText(),
+    QCOMPARE(watched().connectionStatusText(),
              QStringLiteral(" Device ID: 01       Program ID: 37       Serial Port:  1------Connected"));
-    QCOMPARE(m_image.outputOn(MutedOutput), 1);
-    QVERIFY(!m_window->matrix().outputMuted(MutedOutput));
-    QVERIFY(!m_window->button(1002)->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->shown.size() >= frames + 2, LongWaitMs);
-    QCOMPARE(m_log->received("(01hello"), 2);
+    QCOMPARE(m_rig.image.outputOn(MutedOutput), 1);
+    QVERIFY(!watched().matrix().outputMuted(MutedOutput));
+    QVERIFY(!watched().button(1002)->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(watched().shown.size() >= frames + 2, LongWaitMs);
+    QCOMPARE(m_rig.log().received("(01hello"), 2);
 
     // "Disconnect" in the Connect dialog says bye and ends the polling.
     disconnectThroughTheDeviceList();
-    QCOMPARE(m_window->commandStatusText(), QStringLiteral("Disconnectted Successful...!"));
-    QTRY_COMPARE(m_log->received("(01bye"), 1);
-    QVERIFY(!m_window->session().connected);
-    QVERIFY(!m_window->meterTimer().isActive());
-    QVERIFY(!m_window->link().isOpen());
-    QVERIFY(m_window->button(1002)->isEnabled());
-    QCOMPARE(m_window->connectionStatusText(),
+    QCOMPARE(watched().commandStatusText(), QStringLiteral("Disconnectted Successful...!"));
+    QTRY_COMPARE(m_rig.log().received("(01bye"), 1);
+    QVERIFY(!watched().session().connected);
+    QVERIFY(!watched().meterTimer().isActive());
+    QVERIFY(!watched().link().isOpen());
+    QVERIFY(watched().button(1002)->isEnabled());
+    QCOMPARE(watched().connectionStatusText(),
              QStringLiteral(" Device ID: 01       Program ID: 37       Serial Port:  1------No Connected"));
-    const int meterRequests = m_log->received("(01ME");
+    const int meterRequests = m_rig.log().received("(01ME");
     QTest::qWait(400);
-    QCOMPARE(m_log->received("(01ME"), meterRequests);
+    QCOMPARE(m_rig.log().received("(01ME"), meterRequests);
 
     // Leaving now writes nothing more.
-    m_prompts->onDialog = [](QDialog &) { return int(QDialog::Accepted); };
-    m_window->close();
-    QVERIFY(!m_window->isVisible());
-    QCOMPARE(m_log->received("(01bye"), 1);
+    m_rig.prompts().onDialog = [](QDialog &) { return int(QDialog::Accepted); };
+    watched().close();
+    QVERIFY(!watched().isVisible());
+    QCOMPARE(m_rig.log().received("(01bye"), 1);
 }
 
 void TestMainWindowDevice::vanishingDeviceInADialogEndsTheSession_data()
@@ -387,37 +351,37 @@ void TestMainWindowDevice::vanishingDeviceInADialogEndsTheSession()
     connectThroughTheDeviceList();
     if (QTest::currentTestFailed())
         return;
-    m_host->setFaults(Faults{.hangUpOn = command});
+    m_rig.host().setFaults(Faults{.hangUpOn = command});
 
     int listed = -1;
-    m_prompts->dialogTitles.clear();
-    m_prompts->onDialog = [&listed](QDialog &dialog) {
+    m_rig.prompts().dialogTitles.clear();
+    m_rig.prompts().onDialog = [&listed](QDialog &dialog) {
         if (auto *list = qobject_cast<ProgramListDialog *>(&dialog)) {
             if (QTest::qWaitFor([list] { return !list->listTimer().isActive(); }, LongWaitMs))
                 listed = list->list()->topLevelItemCount();
         }
         return int(QDialog::Rejected);
     };
-    m_window->menuCommand(menuCommand);
-    m_prompts->onDialog = nullptr;
-    QCOMPARE(m_prompts->dialogTitles.size(), 1);
+    watched().menuCommand(menuCommand);
+    m_rig.prompts().onDialog = nullptr;
+    QCOMPARE(m_rig.prompts().dialogTitles.size(), 1);
     QCOMPARE(listed, rows);
 
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->session().connected, LongWaitMs);
-    QCOMPARE(m_host->hangUpCount(), 1);
-    QCOMPARE(m_log->received("(01" + command), 1);
-    QCOMPARE(m_window->commandStatusText(), QStringLiteral("Serial Port Lost..."));
-    QCOMPARE(m_window->connectionStatusText(),
+    QTRY_VERIFY_WITH_TIMEOUT(!watched().session().connected, LongWaitMs);
+    QCOMPARE(m_rig.host().hangUpCount(), 1);
+    QCOMPARE(m_rig.log().received("(01" + command), 1);
+    QCOMPARE(watched().commandStatusText(), QStringLiteral("Serial Port Lost..."));
+    QCOMPARE(watched().connectionStatusText(),
              QStringLiteral(" Device ID: 01       Program ID: 37       Serial Port:  1------No Connected"));
-    QVERIFY(m_prompts->messages.isEmpty()); // no "Transfer Failed!"
-    QVERIFY(!m_window->meterTimer().isActive());
-    QVERIFY(!m_window->link().isOpen());
-    QVERIFY(m_window->button(1002)->isEnabled());
-    QCOMPARE(throughMenu(*m_window, 1006).enabled, (QList<bool>{false, false}));
-    QCOMPARE(throughMenu(*m_window, 1007).enabled, (QList<bool>{false, false, false}));
+    QVERIFY(m_rig.prompts().messages.isEmpty()); // no "Transfer Failed!"
+    QVERIFY(!watched().meterTimer().isActive());
+    QVERIFY(!watched().link().isOpen());
+    QVERIFY(watched().button(1002)->isEnabled());
+    QCOMPARE(throughMenu(watched(), 1006).enabled, (QList<bool>{false, false}));
+    QCOMPARE(throughMenu(watched(), 1007).enabled, (QList<bool>{false, false, false}));
     // Nor does a command that comes anyway open an empty dialog.
-    m_window->menuCommand(MainMenus::DeviceInformation);
-    QCOMPARE(m_prompts->dialogTitles.size(), 1);
+    watched().menuCommand(MainMenus::DeviceInformation);
+    QCOMPARE(m_rig.prompts().dialogTitles.size(), 1);
 }
 
 void TestMainWindowDevice::routingAndPanelLockFromTheWindow()
@@ -425,61 +389,61 @@ void TestMainWindowDevice::routingAndPanelLockFromTheWindow()
     connectThroughTheDeviceList();
     if (QTest::currentTestFailed())
         return;
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->shown.size() >= 2, LongWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(watched().shown.size() >= 2, LongWaitMs);
 
     // Channel Link Setting: no meter request while it is open; C into
     // "1 Group" with A, OK.
     int requestsWhileOpen = -1;
-    m_prompts->onDialog = [&](QDialog &dialog) {
+    m_rig.prompts().onDialog = [&](QDialog &dialog) {
         auto *link = qobject_cast<ChannelLinkDialog *>(&dialog);
         if (!link)
             return int(QDialog::Rejected);
         link->show();
         QTest::qWait(150); // a meter frame already asked for comes in
-        const int before = m_log->received("(01ME");
+        const int before = m_rig.log().received("(01ME");
         QTest::qWait(400);
-        requestsWhileOpen = m_log->received("(01ME") - before;
+        requestsWhileOpen = m_rig.log().received("(01ME") - before;
         OwnerDrawButton *c = link->cell(2, 0);
         QTest::mouseClick(c, Qt::LeftButton, {}, c->rect().center());
         QTest::mouseClick(link->okButton(), Qt::LeftButton);
         return link->result();
     };
-    HandCursorPicture *letter = m_window->linkStatus().letter(3, false);
+    HandCursorPicture *letter = watched().linkStatus().letter(3, false);
     QTest::mouseClick(letter, Qt::LeftButton, {}, letter->rect().center());
     QCOMPARE(requestsWhileOpen, 0);
-    QCOMPARE(m_window->commandStatusText(), QLatin1String(LinkText::ResponseOk));
-    QCOMPARE(m_log->received("(01$054040016040004002"), 1);
+    QCOMPARE(watched().commandStatusText(), QLatin1String(LinkText::ResponseOk));
+    QCOMPARE(m_rig.log().received("(01$054040016040004002"), 1);
     const int masks[6] = {40, 16, 40, 4, 2, 1};
     for (int k = 0; k < 6; ++k)
-        QCOMPARE(m_host->state().current.linkMask(k), masks[k]);
+        QCOMPARE(m_rig.host().state().current.linkMask(k), masks[k]);
 
     // Input Select: each click goes to the device at once; the meters go on
     // while the dialog is open.
     qsizetype framesWhileOpen = 0;
-    m_prompts->onDialog = [&](QDialog &dialog) {
+    m_rig.prompts().onDialog = [&](QDialog &dialog) {
         auto *select = qobject_cast<InputSelectDialog *>(&dialog);
         if (!select)
             return int(QDialog::Rejected);
         select->show();
         QTest::mouseClick(select->modeButton(3), Qt::LeftButton);
-        const qsizetype mark = m_window->shown.size();
+        const qsizetype mark = watched().shown.size();
         QTest::qWait(1000);
-        framesWhileOpen = m_window->shown.size() - mark;
+        framesWhileOpen = watched().shown.size() - mark;
         QTest::mouseClick(select->modeButton(2), Qt::LeftButton);
         QTest::mouseClick(select->okButton(), Qt::LeftButton);
         return select->result();
     };
-    QTest::mouseClick(m_window->button(1255), Qt::LeftButton);
-    QCOMPARE(m_log->received("(01$007003"), 1);
-    QCOMPARE(m_log->received("(01$007002"), 1);
-    QCOMPARE(m_host->state().current.inputSelectMode(), 2);
-    QCOMPARE(m_image.inputSelectMode(), 2);
+    QTest::mouseClick(watched().button(1255), Qt::LeftButton);
+    QCOMPARE(m_rig.log().received("(01$007003"), 1);
+    QCOMPARE(m_rig.log().received("(01$007002"), 1);
+    QCOMPARE(m_rig.host().state().current.inputSelectMode(), 2);
+    QCOMPARE(m_rig.image.inputSelectMode(), 2);
     QVERIFY2(framesWhileOpen >= 3, qPrintable(QString::number(framesWhileOpen)));
-    QCOMPARE(m_window->link().readLength(), 0);
+    QCOMPARE(watched().link().readLength(), 0);
 
     // Panel Lock: the dialog starts from the device's answer; lock it.
     int startedWith = -2;
-    m_prompts->onDialog = [&](QDialog &dialog) {
+    m_rig.prompts().onDialog = [&](QDialog &dialog) {
         auto *lock = qobject_cast<PanelLockDialog *>(&dialog);
         if (!lock)
             return int(QDialog::Rejected);
@@ -489,14 +453,14 @@ void TestMainWindowDevice::routingAndPanelLockFromTheWindow()
         QTest::mouseClick(lock->okButton(), Qt::LeftButton);
         return lock->result();
     };
-    m_window->menuCommand(MainMenus::PanelLock);
+    watched().menuCommand(MainMenus::PanelLock);
     QCOMPARE(startedWith, int(PanelLockDialog::Unlock));
-    QCOMPARE(m_window->commandStatusText(), QStringLiteral("Panel Locked...OK!"));
-    QVERIFY(m_host->state().panelLocked);
-    QVERIFY(m_prompts->messages.isEmpty());
-    QVERIFY(m_window->session().linkIdle);
-    const qsizetype frames = m_window->shown.size();
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->shown.size() >= frames + 3, LongWaitMs); // polling goes on
+    QCOMPARE(watched().commandStatusText(), QStringLiteral("Panel Locked...OK!"));
+    QVERIFY(m_rig.host().state().panelLocked);
+    QVERIFY(m_rig.prompts().messages.isEmpty());
+    QVERIFY(watched().session().linkIdle);
+    const qsizetype frames = watched().shown.size();
+    QTRY_VERIFY_WITH_TIMEOUT(watched().shown.size() >= frames + 3, LongWaitMs); // polling goes on
 }
 
 QTEST_MAIN(TestMainWindowDevice)

@@ -1,4 +1,5 @@
 #include "RecordingPrompts.h"
+#include "TestSettings.h"
 #include "WindowDriving.h"
 
 #include "FakeDevice.h"
@@ -113,7 +114,7 @@ private:
 
 void TestMainWindowRouting::initTestCase()
 {
-    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    keepSettingsIn(m_config.path());
 }
 
 void TestMainWindowRouting::init()

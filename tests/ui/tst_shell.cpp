@@ -3,6 +3,7 @@
 #undef _FORTIFY_SOURCE
 
 #include "RecordingPrompts.h"
+#include "TestSettings.h"
 
 #include "link/PortMap.h"
 #include "model/ProgramImage.h"
@@ -323,7 +324,7 @@ void TestShell::initTestCase()
     Q_INIT_RESOURCE(resources);
     QVERIFY(m_config.isValid());
     // Never the operator's own settings.
-    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    keepSettingsIn(m_config.path());
     QVERIFY(PortMap::userSettings()->fileName().startsWith(m_config.path()));
 }
 

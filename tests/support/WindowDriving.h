@@ -41,6 +41,22 @@ inline MainWindow::Parts partsOnPort(UserPrompts &prompts, const QString &portPa
     return parts;
 }
 
+// Answers the Connect dialog as the operator does: the first port entry,
+// then "Connect". With `entries`, the texts of the port entries are kept.
+inline int connectOnFirstPort(QDialog &dialog, QStringList *entries = nullptr)
+{
+    auto *connect = qobject_cast<ConnectDialog *>(&dialog);
+    if (!connect)
+        return int(QDialog::Rejected);
+    connect->show();
+    OwnerDrawListBox *list = connect->portList();
+    for (int i = 0; entries && i < list->count(); ++i)
+        *entries << list->item(i)->text();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    QTest::mouseClick(connect->connectButton(), Qt::LeftButton);
+    return connect->result();
+}
+
 // Answers the Connect dialog with a click on "Disconnect".
 inline int disconnectInDialog(QDialog &dialog)
 {
