@@ -2,7 +2,7 @@
 
 #include "link/CommandBodies.h"
 #include "link/DeviceInfoExchange.h"
-#include "link/DeviceSession.h"
+#include "link/LinkGuard.h"
 #include "ui/controls/FilteredTextEdit.h"
 #include "ui/controls/HandCursorButton.h"
 #include "ui/dialogs/DialogFont.h"
@@ -27,8 +27,6 @@ DeviceInfoDialog::DeviceInfoDialog(ProgramMemoryContext &context, QWidget *paren
     : QDialog(parent)
     , m_context(context)
 {
-    m_context.session.linkIdle = false;
-
     setWindowTitle(QStringLiteral("Device Information Modify"));
     setFont(DialogFont::large());
     const DialogUnits u = DialogFont::largeUnits();
@@ -58,9 +56,11 @@ DeviceInfoDialog::DeviceInfoDialog(ProgramMemoryContext &context, QWidget *paren
         b->setDefault(false);
     }
 
-    if (const std::optional<QByteArray> text = DeviceInfoExchange(m_context.linkContext()).read())
-        m_text->setPlainText(QString::fromLatin1(*text));
-    m_context.session.linkIdle = true;
+    {
+        const LinkGuard busy(m_context.linkContext());
+        if (const std::optional<QByteArray> text = DeviceInfoExchange(m_context.linkContext()).read())
+            m_text->setPlainText(QString::fromLatin1(*text));
+    }
     m_saved = shownText();
 }
 
@@ -95,8 +95,9 @@ void DeviceInfoDialog::modifyConfirm()
     const QByteArray shown = shownText();
     if (shown == m_saved)
         return;
-    m_context.session.linkIdle = false;
-    DeviceInfoExchange(m_context.linkContext()).write(padded);
-    m_context.session.linkIdle = true;
+    {
+        const LinkGuard busy(m_context.linkContext());
+        DeviceInfoExchange(m_context.linkContext()).write(padded);
+    }
     m_saved = shown;
 }

@@ -49,9 +49,9 @@ QString yesNo(bool on)
 ProgramListDialog::ProgramListDialog(ProgramMemoryContext &context, QWidget *parent)
     : QDialog(parent)
     , m_context(context)
+    , m_hold(context.linkContext())
 {
     WindowTranslucency::apply(this, Opacity);
-    m_context.session.linkIdle = false;
     buildControls();
 
     // The device speaks to one port at a time: the main window's gives way.
@@ -82,7 +82,6 @@ ProgramListDialog::~ProgramListDialog()
     m_own->close();
     if (m_closedMainPort)
         reopenMainPort();
-    m_context.session.linkIdle = true;
 }
 
 // The main window's port comes back for a session that is still there. One

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/LinkGuard.h"
 #include "link/ProgramListing.h"
 #include "link/SlotChange.h"
 #include "ui/dialogs/ProgramMemoryContext.h"
@@ -93,6 +94,9 @@ private:
     void showRecheck(SlotChange::Outcome outcome);
 
     ProgramMemoryContext &m_context;
+    // The meter poll is held off while the dialog is open (the flag is set
+    // again after the main window's port came back).
+    LinkGuard m_hold;
     std::unique_ptr<SerialLink> m_own;
     std::unique_ptr<ProgramListing> m_listing;
     QTimer m_timer;

@@ -2,6 +2,7 @@
 
 #include "link/CommandBodies.h"
 #include "link/DeviceSession.h"
+#include "link/LinkGuard.h"
 #include "link/LinkObserver.h"
 #include "link/LinkTexts.h"
 #include "link/ProgramTextWrite.h"
@@ -83,16 +84,16 @@ QString RestoreProgramDialog::entryText(int slot)
 RestoreProgramDialog::RestoreProgramDialog(ProgramMemoryContext &context, QWidget *parent)
     : QDialog(parent)
     , m_context(context)
+    , m_hold(context.linkContext())
 {
-    m_context.session.linkIdle = false;
     WindowTranslucency::apply(this, Opacity);
     buildControls();
 
     const ProgramImage &image = m_context.image;
     selectEntry(image.programId());
     m_number->setText(image.programIdText());
-    if (m_context.link.isOpen())
-        m_context.link.setReadLength(0);
+    m_hold.limitReads(0, LinkGuard::When::PortOpen);
+    m_hold.restoreReadsTo(0, LinkGuard::When::PortOpen);
     m_savedName = image.programName();
     m_savedInfo = image.programInfo();
     showSaved();
@@ -109,9 +110,6 @@ RestoreProgramDialog::~RestoreProgramDialog()
     leaveEditing();
     m_context.image.setProgramName(m_savedName);
     m_context.image.setProgramInfo(m_savedInfo);
-    if (m_context.link.isOpen())
-        m_context.link.setReadLength(0);
-    m_context.session.linkIdle = true;
 }
 
 void RestoreProgramDialog::buildControls()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/LinkGuard.h"
 #include "link/SlotDescription.h"
 #include "ui/dialogs/ProgramMemoryContext.h"
 
@@ -77,6 +78,9 @@ private:
     void endEditing();
 
     ProgramMemoryContext &m_context;
+    // The meter poll is held off while the dialog is open, and reads are
+    // whole ones from its start to its end.
+    LinkGuard m_hold;
     QByteArray m_savedName;
     QByteArray m_savedInfo;
     QString m_shownName; // the saved texts as the fields hold them
