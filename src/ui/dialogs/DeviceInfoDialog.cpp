@@ -1,8 +1,6 @@
 #include "ui/dialogs/DeviceInfoDialog.h"
 
 #include "link/CommandBodies.h"
-#include "link/DeviceInfoExchange.h"
-#include "link/LinkGuard.h"
 #include "ui/controls/FilteredTextEdit.h"
 #include "ui/controls/HandCursorButton.h"
 #include "ui/dialogs/DialogFont.h"
@@ -56,11 +54,8 @@ DeviceInfoDialog::DeviceInfoDialog(ProgramMemoryContext &context, QWidget *paren
         b->setDefault(false);
     }
 
-    {
-        const LinkGuard busy(m_context.linkContext());
-        if (const std::optional<QByteArray> text = DeviceInfoExchange(m_context.linkContext()).read())
-            m_text->setPlainText(QString::fromLatin1(*text));
-    }
+    if (const std::optional<QByteArray> text = m_context.memory().readDeviceInfo())
+        m_text->setPlainText(QString::fromLatin1(*text));
     m_saved = shownText();
 }
 
@@ -95,9 +90,6 @@ void DeviceInfoDialog::modifyConfirm()
     const QByteArray shown = shownText();
     if (shown == m_saved)
         return;
-    {
-        const LinkGuard busy(m_context.linkContext());
-        DeviceInfoExchange(m_context.linkContext()).write(padded);
-    }
+    m_context.memory().writeDeviceInfo(padded);
     m_saved = shown;
 }
