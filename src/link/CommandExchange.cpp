@@ -1,6 +1,7 @@
 #include "CommandExchange.h"
 
 #include "DeviceSession.h"
+#include "LinkGuard.h"
 #include "LinkObserver.h"
 #include "LinkTexts.h"
 #include "SerialLink.h"
@@ -17,8 +18,8 @@ CommandExchange::Outcome CommandExchange::sendCommand(const QByteArray &body)
     if (!link.isOpen())
         return Outcome::NotSent;
 
-    const QByteArray frame = '(' + m_context.session.deviceId + body;
-    const QByteArray expected = '(' + m_context.session.deviceId + body.left(4);
+    const QByteArray frame = deviceFrame(m_context.session.deviceId, body);
+    const QByteArray expected = deviceFrame(m_context.session.deviceId, body.left(4));
 
     link.discard();
     link.write(frame);
@@ -47,15 +48,11 @@ CommandExchange::Outcome CommandExchange::sendCommand(const QByteArray &body)
 
 CommandExchange::Outcome CommandExchange::sendParameter(const QByteArray &body)
 {
-    DeviceSession &session = m_context.session;
-    session.linkIdle = false;
-    Outcome outcome = Outcome::NotSent;
-    if (m_context.link.isOpen()) {
-        m_context.waiter.wait(SettleWaitMs);
-        outcome = sendCommand(body);
-    }
-    session.linkIdle = true;
-    return outcome;
+    const LinkGuard busy(m_context);
+    if (!m_context.link.isOpen())
+        return Outcome::NotSent;
+    m_context.waiter.wait(SettleWaitMs);
+    return sendCommand(body);
 }
 
 bool awaitReply(const LinkContext &context, const QByteArray &expected, int reads, int waitMs)

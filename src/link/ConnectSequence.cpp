@@ -2,6 +2,7 @@
 
 #include "CommandBodies.h"
 #include "DeviceSession.h"
+#include "LinkGuard.h"
 #include "LinkObserver.h"
 #include "LinkTexts.h"
 #include "ProgramTransfer.h"
@@ -35,8 +36,10 @@ ConnectSequence::Result ConnectSequence::run(const ConnectRequest &request)
         return result;
     }
 
+    // From the greeting on the meter poll is held off; a connect that fails
+    // leaves it so, as there is no session to poll.
+    LinkGuard busy(m_context, LinkGuard::Idle::StaysCleared);
     const bool greeted = transfer.handshake();
-    session.linkIdle = false;
     if (!greeted || !link.isOpen()) {
         result.outcome = Outcome::HandshakeFailed;
         return result;
@@ -61,16 +64,18 @@ ConnectSequence::Result ConnectSequence::run(const ConnectRequest &request)
         observer.statusMessage(QString::fromLatin1(LinkText::UploadOk));
         observer.tone(LinkObserver::Tone::Success);
     }
-    session.linkIdle = true;
+    busy.setIdleAtEnd(true);
+    busy.endIdle();
     session.connected = true;
     observer.connectedChanged(true);
     if (request.requestMeters)
-        link.write('(' + session.deviceId + CommandBody::meterRequest());
+        link.write(deviceFrame(session.deviceId, CommandBody::meterRequest()));
     result.outcome = Outcome::Connected;
 
-    if (link.isOpen()) {
-        link.setReadLength(0);
+    // Whole reads again for the receive path.
+    busy.restoreReadsTo(0, LinkGuard::When::PortOpen);
+    busy.endReads();
+    if (link.isOpen())
         link.discard();
-    }
     return result;
 }

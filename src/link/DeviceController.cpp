@@ -1,5 +1,6 @@
 #include "DeviceController.h"
 
+#include "DeviceSession.h"
 #include "LinkObserver.h"
 #include "SerialLink.h"
 #include "SessionLoss.h"
@@ -17,6 +18,31 @@ DeviceController::DeviceController(SerialLink &link, Waiter &waiter, DeviceSessi
 {
     connect(&link, &SerialLink::dataReceived, this, &DeviceController::onDataReceived);
     connect(&link, &SerialLink::deviceLost, this, &DeviceController::onDeviceLost);
+}
+
+DeviceConnection::~DeviceConnection() = default;
+
+const DeviceSession &DeviceController::session() const
+{
+    return m_context.session;
+}
+
+QList<PortScan::PortState> DeviceController::surveyPorts(const QStringList &paths, const PortScan::Inspect &inspect)
+{
+    // The port our own link holds cannot be opened a second time.
+    const SerialLink &link = m_context.link;
+    const QString held = link.isOpen() ? link.portName() : QString();
+    return PortScan::survey(paths, m_context.session, inspect, held);
+}
+
+void DeviceController::choosePort(int index)
+{
+    m_context.session.portIndex = index;
+}
+
+void DeviceController::watchDeviceLost(QObject *receiver, std::function<void()> onLost)
+{
+    connect(&m_context.link, &SerialLink::deviceLost, receiver, [onLost = std::move(onLost)] { onLost(); });
 }
 
 ConnectSequence::Result DeviceController::connectDevice(const ConnectRequest &request)

@@ -2,6 +2,7 @@
 
 #include "CommandExchange.h"
 #include "ConnectSequence.h"
+#include "DeviceConnection.h"
 #include "DisconnectSequence.h"
 #include "LinkContext.h"
 #include "MeterFrame.h"
@@ -30,7 +31,7 @@ class ProgramImage;
 //   with a body from CommandBody;
 // - runs a 100 ms QTimer from connectedChanged(true) to
 //   connectedChanged(false) and calls meterTick() on each timeout.
-class DeviceController : public QObject
+class DeviceController : public QObject, public DeviceConnection
 {
     Q_OBJECT
 
@@ -43,8 +44,13 @@ public:
 
     LinkContext context() const { return m_context; }
 
-    ConnectSequence::Result connectDevice(const ConnectRequest &request);
-    DisconnectSequence::Outcome disconnectDevice();
+    // DeviceConnection
+    const DeviceSession &session() const override;
+    QList<PortScan::PortState> surveyPorts(const QStringList &paths, const PortScan::Inspect &inspect) override;
+    void choosePort(int index) override;
+    ConnectSequence::Result connectDevice(const ConnectRequest &request) override;
+    DisconnectSequence::Outcome disconnectDevice() override;
+    void watchDeviceLost(QObject *receiver, std::function<void()> onLost) override;
 
     // The parameter sender's pattern (link-idle flag, 50 ms, exchange).
     CommandExchange::Outcome sendParameter(const QByteArray &body);

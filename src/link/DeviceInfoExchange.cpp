@@ -2,6 +2,7 @@
 
 #include "CommandBodies.h"
 #include "DeviceSession.h"
+#include "LinkGuard.h"
 #include "LinkObserver.h"
 #include "ProgramMemoryTexts.h"
 #include "SerialLink.h"
@@ -14,12 +15,12 @@ DeviceInfoExchange::DeviceInfoExchange(LinkContext context)
 
 std::optional<QByteArray> DeviceInfoExchange::read()
 {
-    const QByteArray start = '(' + m_context.session.deviceId + 'X';
+    const QByteArray start = deviceFrame(m_context.session.deviceId, 'X');
     m_context.waiter.wait(SettleWaitMs);
     if (!m_context.link.isOpen())
         return std::nullopt;
     m_context.link.discard();
-    m_context.link.write('(' + m_context.session.deviceId + CommandBody::readDeviceInfo());
+    m_context.link.write(deviceFrame(m_context.session.deviceId, CommandBody::readDeviceInfo()));
     if (await(start, ReplyLength) != Wait::Complete)
         return std::nullopt;
     m_context.observer.statusMessage(QString::fromLatin1(MemoryText::DeviceInfoListed));
@@ -28,12 +29,12 @@ std::optional<QByteArray> DeviceInfoExchange::read()
 
 DeviceInfoExchange::Outcome DeviceInfoExchange::write(const QByteArray &text)
 {
-    const QByteArray start = '(' + m_context.session.deviceId + 'Y';
+    const QByteArray start = deviceFrame(m_context.session.deviceId, 'Y');
     m_context.waiter.wait(SettleWaitMs);
     if (!m_context.link.isOpen())
         return Outcome::NotSent;
     m_context.link.discard();
-    m_context.link.write('(' + m_context.session.deviceId + CommandBody::writeDeviceInfo(text));
+    m_context.link.write(deviceFrame(m_context.session.deviceId, CommandBody::writeDeviceInfo(text)));
     switch (await(start, 0)) {
     case Wait::Complete:
         break;

@@ -2,6 +2,7 @@
 
 #include "CommandBodies.h"
 #include "DeviceSession.h"
+#include "LinkGuard.h"
 #include "LinkObserver.h"
 #include "LinkTexts.h"
 #include "SerialLink.h"
@@ -17,7 +18,8 @@ DisconnectSequence::Outcome DisconnectSequence::run()
     DeviceSession &session = m_context.session;
     LinkObserver &observer = m_context.observer;
 
-    session.linkIdle = false;
+    // The session ends here: the meter poll stays held off.
+    const LinkGuard busy(m_context, LinkGuard::Idle::StaysCleared);
     m_context.waiter.wait(SettleWaitMs);
 
     if (!link.isOpen()) {
@@ -26,7 +28,7 @@ DisconnectSequence::Outcome DisconnectSequence::run()
         return Outcome::PortClosed;
     }
 
-    const QByteArray farewell = '(' + session.deviceId + CommandBody::bye();
+    const QByteArray farewell = deviceFrame(session.deviceId, CommandBody::bye());
     observer.statusMessage(QString::fromLatin1(LinkText::Disconnecting));
     link.discard();
     link.write(farewell);

@@ -2,6 +2,7 @@
 
 #include "CommandBodies.h"
 #include "DeviceSession.h"
+#include "LinkGuard.h"
 #include "LinkObserver.h"
 #include "LinkTexts.h"
 #include "SerialLink.h"
@@ -17,12 +18,13 @@ bool ExitFarewell::run()
     DeviceSession &session = m_context.session;
     LinkObserver &observer = m_context.observer;
 
-    session.linkIdle = false;
+    // The session ends here: the meter poll stays held off.
+    const LinkGuard busy(m_context, LinkGuard::Idle::StaysCleared);
     m_context.waiter.wait(SettleWaitMs);
 
     bool answered = false;
     if (link.isOpen()) {
-        const QByteArray farewell = '(' + session.deviceId + CommandBody::bye();
+        const QByteArray farewell = deviceFrame(session.deviceId, CommandBody::bye());
         observer.statusMessage(QString::fromLatin1(LinkText::Disconnecting));
         // Whatever is still in the buffer (a late meter frame) would stand in
         // front of the answer: empty it, whatever the read length is.

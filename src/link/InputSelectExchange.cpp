@@ -2,6 +2,7 @@
 
 #include "CommandBodies.h"
 #include "DeviceSession.h"
+#include "LinkGuard.h"
 #include "LinkObserver.h"
 #include "SerialLink.h"
 #include "Waiter.h"
@@ -29,13 +30,13 @@ InputSelectExchange::Outcome InputSelectExchange::send(int mode)
     SerialLink &link = m_context.link;
     DeviceSession &session = m_context.session;
 
-    session.linkIdle = false;
+    const LinkGuard busy(m_context);
     m_context.waiter.wait(SettleWaitMs);
     Outcome outcome = Outcome::NotSent;
     if (link.isOpen()) {
         const QByteArray body = CommandBody::inputSelectMode(mode);
-        const QByteArray frame = '(' + session.deviceId + body;
-        const QByteArray expected = '(' + session.deviceId + body.left(4);
+        const QByteArray frame = deviceFrame(session.deviceId, body);
+        const QByteArray expected = deviceFrame(session.deviceId, body.left(4));
         emptyBuffer(link);
         link.write(frame);
         int repeats = 0;
@@ -61,6 +62,5 @@ InputSelectExchange::Outcome InputSelectExchange::send(int mode)
             }
         }
     }
-    session.linkIdle = true;
     return outcome;
 }

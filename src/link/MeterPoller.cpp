@@ -2,6 +2,7 @@
 
 #include "CommandBodies.h"
 #include "DeviceSession.h"
+#include "LinkGuard.h"
 #include "ReceivePath.h"
 #include "SerialLink.h"
 #include "Waiter.h"
@@ -15,7 +16,7 @@ void MeterPoller::requestMeters()
 {
     const DeviceSession &session = m_context.session;
     if (session.connected && session.linkIdle)
-        m_context.link.write('(' + session.deviceId + CommandBody::meterRequest());
+        m_context.link.write(deviceFrame(session.deviceId, CommandBody::meterRequest()));
 }
 
 std::optional<MeterReading> MeterPoller::tick()

@@ -2,6 +2,7 @@
 
 #include "CommandBodies.h"
 #include "DeviceSession.h"
+#include "LinkGuard.h"
 #include "LinkObserver.h"
 #include "SerialLink.h"
 #include "Waiter.h"
@@ -17,15 +18,14 @@ PanelLockExchange::State PanelLockExchange::query(bool *noAnswer)
     if (noAnswer)
         *noAnswer = false;
 
-    session.linkIdle = false;
+    const LinkGuard busy(m_context);
     m_context.waiter.wait(SettleWaitMs);
     State state = State::Unknown;
     if (link.isOpen()) {
-        const QByteArray head = '(' + session.deviceId;
-        const QByteArray locked = head + "KD";
-        const QByteArray unlocked = head + "KE";
+        const QByteArray locked = deviceFrame(session.deviceId, "KD");
+        const QByteArray unlocked = deviceFrame(session.deviceId, "KE");
         link.discard();
-        link.write(head + CommandBody::panelLockState());
+        link.write(deviceFrame(session.deviceId, CommandBody::panelLockState()));
         bool answered = false;
         for (int i = 0; i < QueryReads && link.isOpen() && !answered; ++i) {
             m_context.waiter.wait(QueryWaitMs);
@@ -44,7 +44,6 @@ PanelLockExchange::State PanelLockExchange::query(bool *noAnswer)
                 *noAnswer = true;
         }
     }
-    session.linkIdle = true;
     return state;
 }
 
@@ -53,16 +52,15 @@ PanelLockExchange::Outcome PanelLockExchange::apply(bool lock)
     SerialLink &link = m_context.link;
     DeviceSession &session = m_context.session;
 
-    session.linkIdle = false;
+    const LinkGuard busy(m_context);
     m_context.waiter.wait(SettleWaitMs);
     Outcome outcome = Outcome::NotSent;
     if (link.isOpen()) {
-        const QByteArray head = '(' + session.deviceId;
         // Whatever still waits in the buffer would stand in front of the
         // answer, for the unlock as much as for the lock.
         link.discard();
-        link.write(head + (lock ? CommandBody::panelLock() : CommandBody::panelUnlock()));
-        if (awaitReply(m_context, head + 'C', CommandReads, CommandWaitMs)) {
+        link.write(deviceFrame(session.deviceId, lock ? CommandBody::panelLock() : CommandBody::panelUnlock()));
+        if (awaitReply(m_context, deviceFrame(session.deviceId, 'C'), CommandReads, CommandWaitMs)) {
             m_context.observer.statusMessage(QLatin1String(lock ? LockedText : UnlockedText));
             outcome = Outcome::Done;
         } else {
@@ -73,6 +71,5 @@ PanelLockExchange::Outcome PanelLockExchange::apply(bool lock)
         // The operator asked for a change that cannot reach the device.
         m_context.observer.tone(LinkObserver::Tone::Failure);
     }
-    session.linkIdle = true;
     return outcome;
 }

@@ -1,5 +1,6 @@
 #include "ProgramFrames.h"
 
+#include "LinkGuard.h"
 #include "ProgramFrameLayout.h"
 
 #include "model/ProgramImage.h"
@@ -228,9 +229,7 @@ QByteArray buildDownloadFrame(const ProgramImage &image, const QByteArray &devic
 {
     QByteArray frame;
     frame.reserve(DownloadLength);
-    frame += '(';
-    frame += deviceId.left(2).rightJustified(2, '0');
-    frame += "P000";
+    frame += deviceFrame(deviceId.left(2).rightJustified(2, '0'), "P000");
     frame += image.byte(ImageOffset::recallLock) != 0 ? "FF" : "00";
     frame += image.byte(ImageOffset::writeProtect) != 0 ? "00" : "FF";
     for (int i = 0; i < 6; ++i)

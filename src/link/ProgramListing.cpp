@@ -2,6 +2,7 @@
 
 #include "CommandBodies.h"
 #include "DeviceSession.h"
+#include "LinkGuard.h"
 #include "LinkObserver.h"
 #include "SerialLink.h"
 
@@ -35,7 +36,7 @@ void ProgramListing::stop()
 
 void ProgramListing::request()
 {
-    m_context.link.write('(' + m_context.session.deviceId + CommandBody::describeSlot(m_next));
+    m_context.link.write(deviceFrame(m_context.session.deviceId, CommandBody::describeSlot(m_next)));
 }
 
 ProgramListing::Step ProgramListing::receive(const QByteArray &bytes)

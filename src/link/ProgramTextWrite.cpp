@@ -2,6 +2,7 @@
 
 #include "CommandBodies.h"
 #include "DeviceSession.h"
+#include "LinkGuard.h"
 #include "LinkObserver.h"
 #include "ProgramMemoryTexts.h"
 #include "SerialLink.h"
@@ -28,7 +29,7 @@ ProgramTextWrite::Outcome ProgramTextWrite::run(const QByteArray &body, const ch
     if (!link.isOpen())
         return Outcome::NotSent;
 
-    const QByteArray frame = '(' + m_context.session.deviceId + body;
+    const QByteArray frame = deviceFrame(m_context.session.deviceId, body);
     const QByteArray echo = frame.left(EchoLength);
     link.discard();
     link.write(frame);

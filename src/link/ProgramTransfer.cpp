@@ -2,6 +2,7 @@
 
 #include "CommandBodies.h"
 #include "DeviceSession.h"
+#include "LinkGuard.h"
 #include "LinkObserver.h"
 #include "LinkTexts.h"
 #include "ProgramFrameLayout.h"
@@ -28,7 +29,7 @@ bool ProgramTransfer::handshake()
     SerialLink &link = m_context.link;
     DeviceSession &session = m_context.session;
     LinkObserver &observer = m_context.observer;
-    const QByteArray greeting = '(' + session.deviceId + CommandBody::hello();
+    const QByteArray greeting = deviceFrame(session.deviceId, CommandBody::hello());
 
     link.write(greeting);
     if (awaitReply(m_context, greeting, HandshakeReads, HandshakeWaitMs)) {
@@ -51,7 +52,7 @@ bool ProgramTransfer::download(const ProgramImage &image)
     LinkObserver &observer = m_context.observer;
     const QByteArray id = m_context.session.deviceId;
     const QByteArray frame = buildDownloadFrame(image, id);
-    const QByteArray refusal = '(' + id + "P000";
+    const QByteArray refusal = deviceFrame(id, "P000");
 
     link.discard();
     link.setReadLength(DownloadReadLength);
@@ -84,8 +85,8 @@ bool ProgramTransfer::upload(bool quiet)
     SerialLink &link = m_context.link;
     DeviceSession &session = m_context.session;
     LinkObserver &observer = m_context.observer;
-    const QByteArray request = '(' + session.deviceId + CommandBody::upload();
-    const QByteArray start = '(' + session.deviceId + 'Q';
+    const QByteArray request = deviceFrame(session.deviceId, CommandBody::upload());
+    const QByteArray start = deviceFrame(session.deviceId, 'Q');
 
     link.discard();
     link.setReadLength(ProgramFrameLayout::UploadLength);

@@ -1,6 +1,7 @@
 #include "ReceivePath.h"
 
 #include "DeviceSession.h"
+#include "LinkGuard.h"
 #include "MeterFrame.h"
 
 ReceivePath::ReceivePath(const DeviceSession &session)
@@ -21,7 +22,7 @@ void ReceivePath::feed(const QByteArray &bytes)
         if (m_accumulator.size() < AccumulatorLimit)
             m_accumulator += c;
     }
-    if (m_accumulator.size() == MeterFrame::Length && m_accumulator.startsWith('(' + m_session.deviceId + 'M')) {
+    if (m_accumulator.size() == MeterFrame::Length && m_accumulator.startsWith(deviceFrame(m_session.deviceId, 'M'))) {
         m_frame = m_accumulator;
         m_ready = true;
     }

@@ -1,6 +1,7 @@
 #include "SessionLoss.h"
 
 #include "DeviceSession.h"
+#include "LinkGuard.h"
 #include "LinkObserver.h"
 #include "LinkTexts.h"
 
@@ -15,7 +16,8 @@ void endLostSession(const LinkContext &context, const ProgramImage &image)
     if (!session.connected)
         return;
     session.connected = false;
-    session.linkIdle = false;
+    // No more meter polls: the flag stays cleared until a new session.
+    const LinkGuard ended(context, LinkGuard::Idle::StaysCleared);
     observer.connectionStatus(connectionStatusLine(session.deviceId, image.programIdText(), session.portIndex, false));
     observer.connectedChanged(false);
 }

@@ -2,6 +2,7 @@
 
 #include "CommandBodies.h"
 #include "DeviceSession.h"
+#include "LinkGuard.h"
 #include "SerialLink.h"
 
 namespace {
@@ -38,7 +39,7 @@ SlotChange::Outcome SlotChange::run(const QByteArray &body)
     SerialLink &link = m_context.link;
     if (!link.isOpen())
         return Outcome::NotSent;
-    const QByteArray frame = '(' + m_context.session.deviceId + body;
+    const QByteArray frame = deviceFrame(m_context.session.deviceId, body);
     link.discard();
     link.write(frame);
     if (awaitReply(m_context, frame.left(7), Rounds, RoundWaitMs))

@@ -2,6 +2,7 @@
 
 #include "CommandBodies.h"
 #include "DeviceSession.h"
+#include "LinkGuard.h"
 #include "LinkObserver.h"
 #include "ProgramMemoryTexts.h"
 #include "SerialLink.h"
@@ -20,7 +21,7 @@ std::optional<SlotDescription> SlotDescribe::describe(int slot)
     if (!link.isOpen())
         return std::nullopt;
     link.discard();
-    link.write('(' + id + CommandBody::describeSlot(slot));
+    link.write(deviceFrame(id, CommandBody::describeSlot(slot)));
 
     ReplyText reply;
     const auto complete = [&id, slot](const QByteArray &text) { return SlotDescription::isComplete(text, id, slot); };

@@ -1,6 +1,7 @@
 #include "SlotDescription.h"
 
 #include "CommandBodies.h"
+#include "LinkGuard.h"
 
 bool ReplyText::feed(const QByteArray &bytes, const Complete &complete)
 {
@@ -17,12 +18,12 @@ bool ReplyText::feed(const QByteArray &bytes, const Complete &complete)
 
 bool SlotDescription::isEmptyReply(const QByteArray &text, const QByteArray &id)
 {
-    return text.startsWith('(' + id + "e11");
+    return text.startsWith(deviceFrame(id, "e11"));
 }
 
 bool SlotDescription::isDescription(const QByteArray &text, const QByteArray &id, int slot)
 {
-    return text.size() == Length && text.startsWith('(' + id + CommandBody::describeSlot(slot));
+    return text.size() == Length && text.startsWith(deviceFrame(id, CommandBody::describeSlot(slot)));
 }
 
 bool SlotDescription::isComplete(const QByteArray &text, const QByteArray &id, int slot)

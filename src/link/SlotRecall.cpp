@@ -2,6 +2,7 @@
 
 #include "CommandBodies.h"
 #include "DeviceSession.h"
+#include "LinkGuard.h"
 #include "LinkObserver.h"
 #include "ProgramFrameLayout.h"
 #include "ProgramMemoryTexts.h"
@@ -30,18 +31,20 @@ SlotRecall::Outcome SlotRecall::run(int slot)
     SerialLink &link = m_context.link;
     if (!link.isOpen())
         return Outcome::NotSent;
-    const Outcome outcome = recall(slot);
+    // Whole reads again afterwards, whatever the recall ended with.
+    LinkGuard reads(m_context, LinkGuard::Idle::Untouched);
+    reads.restoreReadsTo(0);
+    const Outcome outcome = recall(slot, reads);
     link.discard();
-    link.setReadLength(0);
     return outcome;
 }
 
-SlotRecall::Outcome SlotRecall::recall(int slot)
+SlotRecall::Outcome SlotRecall::recall(int slot, LinkGuard &reads)
 {
     SerialLink &link = m_context.link;
     DeviceSession &session = m_context.session;
     LinkObserver &observer = m_context.observer;
-    const QByteArray frame = '(' + session.deviceId + CommandBody::recallSlot(slot);
+    const QByteArray frame = deviceFrame(session.deviceId, CommandBody::recallSlot(slot));
 
     link.discard();
     link.write(frame);
@@ -55,10 +58,10 @@ SlotRecall::Outcome SlotRecall::recall(int slot)
     observer.statusMessage(text(MemoryText::RecallSuccess));
     m_image.setProgramId(slot);
 
-    const QByteArray request = '(' + session.deviceId + CommandBody::upload();
-    const QByteArray start = '(' + session.deviceId + 'Q';
+    const QByteArray request = deviceFrame(session.deviceId, CommandBody::upload());
+    const QByteArray start = deviceFrame(session.deviceId, 'Q');
     link.discard();
-    link.setReadLength(ProgramFrameLayout::UploadLength);
+    reads.limitReads(ProgramFrameLayout::UploadLength);
     link.write(request);
     if (!link.isOpen())
         return Outcome::Lost;

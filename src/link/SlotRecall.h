@@ -2,6 +2,7 @@
 
 #include "LinkContext.h"
 
+class LinkGuard;
 class ProgramImage;
 
 // Recalling a stored program: the device makes slot nnn its current program
@@ -38,7 +39,7 @@ public:
     Outcome run(int slot);
 
 private:
-    Outcome recall(int slot);
+    Outcome recall(int slot, LinkGuard &reads);
 
     LinkContext m_context;
     ProgramImage &m_image;

@@ -2,6 +2,7 @@
 
 #include "CommandBodies.h"
 #include "DeviceSession.h"
+#include "LinkGuard.h"
 #include "LinkObserver.h"
 #include "ProgramMemoryTexts.h"
 #include "SerialLink.h"
@@ -46,24 +47,29 @@ SlotStore::Result SlotStore::store(int slot)
         responseError();
         return result;
     }
-    link.setReadLength(ReadLength);
-    link.discard();
-    link.write('(' + id + CommandBody::storeSlot(slot));
-    m_context.waiter.wait(ReplyWaitMs);
-    const QByteArray reply = link.read();
-    link.setReadLength(0);
+    QByteArray reply;
+    {
+        // One short read, then whole reads again.
+        LinkGuard reads(m_context, LinkGuard::Idle::Untouched);
+        reads.limitReads(ReadLength);
+        reads.restoreReadsTo(0);
+        link.discard();
+        link.write(deviceFrame(id, CommandBody::storeSlot(slot)));
+        m_context.waiter.wait(ReplyWaitMs);
+        reply = link.read();
+    }
     if (!link.isOpen()) {
         result.outcome = Outcome::Lost; // its loss has been reported
         return result;
     }
 
-    if (reply.startsWith('(' + id + "e12")) {
+    if (reply.startsWith(deviceFrame(id, "e12"))) {
         observer.tone(LinkObserver::Tone::Failure);
         result.outcome = Outcome::Full;
         return result;
     }
     // A slot number that is no slot counts as no reply.
-    const int used = reply.size() == ReplyLength && reply.startsWith('(' + id + 'S') ? slotNumber(reply, 4) : -1;
+    const int used = reply.size() == ReplyLength && reply.startsWith(deviceFrame(id, 'S')) ? slotNumber(reply, 4) : -1;
     if (used < 0) {
         responseError();
         result.outcome = Outcome::NoReply;

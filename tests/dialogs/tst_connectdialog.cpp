@@ -59,7 +59,7 @@ struct Rig {
     // A dialog for device 7, shown.
     std::unique_ptr<ConnectDialog> open(int intervalMs = PortScan::IntervalMs)
     {
-        auto dialog = std::make_unique<ConnectDialog>(controller, session, link, 7, &mainWindow, ports(intervalMs));
+        auto dialog = std::make_unique<ConnectDialog>(controller, 7, &mainWindow, ports(intervalMs));
         dialog->show();
         if (!QTest::qWaitForWindowExposed(dialog.get()))
             return nullptr;
@@ -453,7 +453,7 @@ private Q_SLOTS:
     {
         Rig rig;
         {
-            auto dialog = std::make_unique<ConnectDialog>(rig.controller, rig.session, rig.link, 7, &rig.mainWindow);
+            auto dialog = std::make_unique<ConnectDialog>(rig.controller, 7, &rig.mainWindow);
             QCOMPARE(dialog->scanTimer().interval(), 3000);
             QVERIFY(!dialog->scanTimer().isActive());
         }
@@ -499,7 +499,7 @@ private Q_SLOTS:
                                               {rig.paths[4], State::Missing}};
         ConnectPorts ports = rig.ports();
         ports.inspect = [&states](const QString &path) { return states.value(path, State::Unusable); };
-        ConnectDialog dialog(rig.controller, rig.session, rig.link, 7, &rig.mainWindow, ports);
+        ConnectDialog dialog(rig.controller, 7, &rig.mainWindow, ports);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 
@@ -572,7 +572,7 @@ private Q_SLOTS:
         rig.paths = {pty.slavePath(), gone, QString(), QString(), QString()};
         ConnectPorts ports;
         ports.paths = [&rig] { return rig.paths; };
-        ConnectDialog dialog(rig.controller, rig.session, rig.link, 7, &rig.mainWindow, ports);
+        ConnectDialog dialog(rig.controller, 7, &rig.mainWindow, ports);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QVERIFY(!dialog.portList()->isItemEnabled(0));

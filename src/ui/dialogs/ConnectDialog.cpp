@@ -1,10 +1,8 @@
 #include "ui/dialogs/ConnectDialog.h"
 
-#include "link/DeviceController.h"
 #include "link/DeviceSession.h"
 #include "link/LinkTexts.h"
 #include "link/PortMap.h"
-#include "link/SerialLink.h"
 #include "ui/controls/DialogUnits.h"
 #include "ui/controls/HandCursorButton.h"
 #include "ui/controls/OwnerDrawButton.h"
@@ -29,12 +27,9 @@ constexpr QRect UploadRect(7, 115, 170, 11);
 
 } // namespace
 
-ConnectDialog::ConnectDialog(DeviceController &controller, DeviceSession &session, SerialLink &link, int deviceNumber,
-                             QWidget *mainWindow, ConnectPorts ports)
+ConnectDialog::ConnectDialog(DeviceConnection &connection, int deviceNumber, QWidget *mainWindow, ConnectPorts ports)
     : QDialog(mainWindow)
-    , m_controller(controller)
-    , m_session(session)
-    , m_link(link)
+    , m_connection(connection)
     , m_deviceNumber(deviceNumber)
     , m_mainWindow(mainWindow)
     , m_ports(std::move(ports))
@@ -106,7 +101,7 @@ ConnectDialog::ConnectDialog(DeviceController &controller, DeviceSession &sessio
 
     // A device that vanishes ends the session (the controller hears it
     // first): the entries and buttons follow at once, not at the next scan.
-    connect(&m_link, &SerialLink::deviceLost, this, [this] {
+    m_connection.watchDeviceLost(this, [this] {
         if (isVisible())
             scanPorts();
     });
@@ -142,14 +137,12 @@ void ConnectDialog::scanPorts()
     m_paths = m_ports.paths();
     while (m_paths.size() < DeviceSession::PortCount)
         m_paths.append(QString());
-    // The port our own link holds cannot be opened a second time.
-    const QString held = m_link.isOpen() ? m_link.portName() : QString();
-    const QList<PortScan::PortState> states = PortScan::survey(m_paths, m_session, m_ports.inspect, held);
+    const QList<PortScan::PortState> states = m_connection.surveyPorts(m_paths, m_ports.inspect);
     const QStringList texts = PortScan::entryTexts(states);
 
     m_showingSelection = true;
     for (int i = 0; i < DeviceSession::PortCount; ++i) {
-        const bool usable = m_session.portUsable[size_t(i)];
+        const bool usable = m_connection.session().portUsable[size_t(i)];
         QListWidgetItem *entry = m_list->item(i);
         entry->setText(texts.value(i));
         entry->setToolTip(entryToolTip(i, m_paths.value(i), states.value(i)));
@@ -197,8 +190,8 @@ QString ConnectDialog::entryToolTip(int index, const QString &path, PortScan::Po
 void ConnectDialog::showSessionPort()
 {
     m_showingSelection = true;
-    if (m_session.hasPort() && m_list->isItemEnabled(m_session.portIndex))
-        m_list->setCurrentRow(m_session.portIndex);
+    if (m_connection.session().hasPort() && m_list->isItemEnabled(m_connection.session().portIndex))
+        m_list->setCurrentRow(m_connection.session().portIndex);
     else
         m_list->clearSelection();
     m_showingSelection = false;
@@ -215,7 +208,7 @@ void ConnectDialog::onSelectionChanged()
     if (!selected.isEmpty()) {
         const int row = m_list->row(selected.first());
         if (m_list->isItemEnabled(row)) {
-            m_session.portIndex = row;
+            m_connection.choosePort(row);
             return;
         }
     }
@@ -228,7 +221,7 @@ void ConnectDialog::onEntryDoubleClicked(QListWidgetItem *item)
     // An unusable entry is no port to connect to, whichever port was chosen before.
     if (row < 0 || !m_list->isItemEnabled(row))
         return;
-    m_session.portIndex = row;
+    m_connection.choosePort(row);
     showSessionPort();
     m_connect->click();
 }
@@ -237,7 +230,7 @@ void ConnectDialog::onEntryDoubleClicked(QListWidgetItem *item)
 // only "Disconnect".
 void ConnectDialog::updateControls()
 {
-    const bool open = !m_session.connected;
+    const bool open = !m_connection.session().connected;
     m_connect->setEnabled(open);
     m_list->setEnabled(open);
     m_download->setEnabled(open);
@@ -254,16 +247,16 @@ void ConnectDialog::placeBesideMainWindow()
 
 void ConnectDialog::connectToDevice()
 {
-    if (m_session.connected)
+    if (m_connection.session().connected)
         return;
     m_scanTimer.stop();
-    const QString path = m_session.hasPort() ? m_paths.value(m_session.portIndex) : QString();
+    const QString path = m_connection.session().hasPort() ? m_paths.value(m_connection.session().portIndex) : QString();
     if (!path.isEmpty()) {
         ConnectRequest request;
         request.deviceNumber = m_deviceNumber;
         request.portPath = path;
         request.download = m_download->isChecked();
-        m_connectResult = m_controller.connectDevice(request);
+        m_connectResult = m_connection.connectDevice(request);
         // An upload always follows a download.
         m_download->setCheck(OwnerDrawButton::Unchecked);
         m_upload->setCheck(OwnerDrawButton::Checked);
@@ -274,6 +267,6 @@ void ConnectDialog::connectToDevice()
 void ConnectDialog::disconnectFromDevice()
 {
     m_scanTimer.stop();
-    m_disconnectOutcome = m_controller.disconnectDevice();
+    m_disconnectOutcome = m_connection.disconnectDevice();
     accept();
 }

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "link/ConnectSequence.h"
-#include "link/DisconnectSequence.h"
-#include "link/PortScan.h"
+#include "link/DeviceConnection.h"
 
 #include <QDialog>
 #include <QPoint>
@@ -12,13 +10,10 @@
 #include <functional>
 #include <optional>
 
-class DeviceController;
 class OwnerDrawButton;
 class OwnerDrawListBox;
 class QListWidgetItem;
 class QPushButton;
-class SerialLink;
-struct DeviceSession;
 
 // Where the Connect dialog finds its ports. Empty members take the system's:
 // the entries' device paths from PortMap::fromSystem() and PortScan::inspect.
@@ -41,11 +36,11 @@ struct ConnectPorts {
 // sequence on it, "Disconnect" the disconnect sequence, and either closes the
 // dialog (accepted). While a session is open only "Disconnect" can be used.
 //
-//     ConnectDialog dialog(controller, session, link, deviceList->currentRow() + 1, this);
+//     ConnectDialog dialog(controller, deviceList->currentRow() + 1, this);
 //     dialog.exec();
 //
 // Both sequences block the user-interface thread with their waits and report
-// through the controller's LinkObserver (status lines, tones, the data-error
+// through the link's LinkObserver (status lines, tones, the data-error
 // warning, connectedChanged).
 class ConnectDialog : public QDialog
 {
@@ -56,8 +51,7 @@ public:
     static constexpr QPoint OffsetFromMainWindow{358, 65};
 
     // `deviceNumber` is the device chosen on the main window (1 .. 50).
-    ConnectDialog(DeviceController &controller, DeviceSession &session, SerialLink &link, int deviceNumber,
-                  QWidget *mainWindow, ConnectPorts ports = {});
+    ConnectDialog(DeviceConnection &connection, int deviceNumber, QWidget *mainWindow, ConnectPorts ports = {});
     ~ConnectDialog() override;
 
     // One port scan, as the timer runs it: entry texts, enabled entries,
@@ -98,9 +92,7 @@ private:
     void placeBesideMainWindow();
     int entriesHeight() const;
 
-    DeviceController &m_controller;
-    DeviceSession &m_session;
-    SerialLink &m_link;
+    DeviceConnection &m_connection;
     int m_deviceNumber;
     QWidget *m_mainWindow;
     ConnectPorts m_ports;

@@ -1,8 +1,6 @@
 #include "ui/dialogs/DeviceInfoDialog.h"
 
 #include "link/CommandBodies.h"
-#include "link/DeviceInfoExchange.h"
-#include "link/DeviceSession.h"
 #include "ui/controls/FilteredTextEdit.h"
 #include "ui/controls/HandCursorButton.h"
 #include "ui/dialogs/DialogFont.h"
@@ -27,8 +25,6 @@ DeviceInfoDialog::DeviceInfoDialog(ProgramMemoryContext &context, QWidget *paren
     : QDialog(parent)
     , m_context(context)
 {
-    m_context.session.linkIdle = false;
-
     setWindowTitle(QStringLiteral("Device Information Modify"));
     setFont(DialogFont::large());
     const DialogUnits u = DialogFont::largeUnits();
@@ -58,9 +54,8 @@ DeviceInfoDialog::DeviceInfoDialog(ProgramMemoryContext &context, QWidget *paren
         b->setDefault(false);
     }
 
-    if (const std::optional<QByteArray> text = DeviceInfoExchange(m_context.linkContext()).read())
+    if (const std::optional<QByteArray> text = m_context.memory().readDeviceInfo())
         m_text->setPlainText(QString::fromLatin1(*text));
-    m_context.session.linkIdle = true;
     m_saved = shownText();
 }
 
@@ -95,8 +90,6 @@ void DeviceInfoDialog::modifyConfirm()
     const QByteArray shown = shownText();
     if (shown == m_saved)
         return;
-    m_context.session.linkIdle = false;
-    DeviceInfoExchange(m_context.linkContext()).write(padded);
-    m_context.session.linkIdle = true;
+    m_context.memory().writeDeviceInfo(padded);
     m_saved = shown;
 }

@@ -1,10 +1,6 @@
 #include "ui/dialogs/ProgramListDialog.h"
 
-#include "link/DeviceSession.h"
-#include "link/SerialLink.h"
-#include "link/SlotChange.h"
 #include "link/SlotDescription.h"
-#include "link/SlotRecall.h"
 #include "model/ProgramImage.h"
 #include "ui/controls/HandCursorButton.h"
 #include "ui/controls/WindowTranslucency.h"
@@ -51,53 +47,29 @@ ProgramListDialog::ProgramListDialog(ProgramMemoryContext &context, QWidget *par
     , m_context(context)
 {
     WindowTranslucency::apply(this, Opacity);
-    m_context.session.linkIdle = false;
     buildControls();
 
     // The device speaks to one port at a time: the main window's gives way.
-    SerialLink &main = m_context.link;
-    if (main.isOpen()) {
-        main.close();
-        m_closedMainPort = true;
-    }
-    m_own = m_context.newListLink();
-    m_listing = std::make_unique<ProgramListing>(ownContext(), m_context.slotStatus);
-    connect(m_own.get(), &SerialLink::dataReceived, this, &ProgramListDialog::onDataReceived);
-    connect(m_own.get(), &SerialLink::deviceLost, this, &ProgramListDialog::onOwnPortLost);
+    m_port = m_context.listPort();
+    connect(m_port.get(), &ProgramListPort::stepped, this, &ProgramListDialog::take);
+    connect(m_port.get(), &ProgramListPort::deviceLost, this, &ProgramListDialog::onOwnPortLost);
 
     m_timer.setInterval(ProgramListing::TickMs);
     connect(&m_timer, &QTimer::timeout, this, &ProgramListDialog::tick);
 
-    if (openPort(*m_own, m_context.sessionPortPath(), 0)) {
-        m_listing->start();
+    if (m_port->open(m_context.sessionPortPath())) {
+        m_port->start();
         m_timer.start();
     }
     updateButtons();
 }
 
+// The main window's port comes back (or, when it cannot be opened again,
+// the session ends) as the list's port goes.
 ProgramListDialog::~ProgramListDialog()
 {
     m_timer.stop();
-    m_own->disconnect(this);
-    m_own->close();
-    if (m_closedMainPort)
-        reopenMainPort();
-    m_context.session.linkIdle = true;
-}
-
-// The main window's port comes back for a session that is still there. One
-// that cannot be opened again has lost its device, and the operator is told
-// so; a session that ended while the dialog was open leaves it closed.
-void ProgramListDialog::reopenMainPort()
-{
-    SerialLink &main = m_context.link;
-    if (main.isOpen() || !m_context.session.connected)
-        return;
-    if (!main.open()) {
-        m_context.reportDeviceLost();
-        return;
-    }
-    discardPending(main);
+    m_port.reset();
 }
 
 void ProgramListDialog::buildControls()
@@ -159,11 +131,6 @@ void ProgramListDialog::buildControls()
     }
 }
 
-LinkContext ProgramListDialog::ownContext() const
-{
-    return {*m_own, m_context.waiter, m_context.session, m_context.observer};
-}
-
 void ProgramListDialog::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -181,23 +148,16 @@ void ProgramListDialog::done(int result)
 
 void ProgramListDialog::tick()
 {
-    take(m_listing->tick());
+    take(m_port->tick());
 }
 
-void ProgramListDialog::onDataReceived()
-{
-    const QByteArray bytes = m_own->read();
-    take(m_listing->receive(bytes));
-}
-
-// The port has closed itself; the session ends once, in the link.
+// The port has closed itself; the listing is abandoned and the session
+// ends once, in the link.
 void ProgramListDialog::onOwnPortLost()
 {
-    m_listing->abandon();
     m_timer.stop();
     m_lost = true;
     updateButtons();
-    m_context.reportDeviceLost();
 }
 
 void ProgramListDialog::take(const ProgramListing::Step &step)
@@ -243,7 +203,7 @@ void ProgramListDialog::endRun()
 
 void ProgramListDialog::stopList()
 {
-    m_listing->stop();
+    m_port->stop();
     endRun();
 }
 
@@ -252,8 +212,7 @@ void ProgramListDialog::refresh()
     m_runEnded = false;
     m_list->clear();
     m_selected = -1;
-    m_own->discard();
-    m_listing->start();
+    m_port->restart();
     m_timer.start();
     updateButtons();
     m_stop->setFocus();
@@ -279,7 +238,7 @@ bool ProgramListDialog::rowUsed(int slot) const
 void ProgramListDialog::updateButtons()
 {
     const int slot = m_selected;
-    const bool usable = !m_lost && m_listing->isComplete() && slot > ProgramSlots::Reserved && rowUsed(slot);
+    const bool usable = !m_lost && m_port->listing().isComplete() && slot > ProgramSlots::Reserved && rowUsed(slot);
     const bool changeable = usable && slot != ProgramSlots::Factory;
     const bool deletable
         = changeable && !m_context.slotStatus[size_t(slot)].isProtected && slot != m_context.image.programId();
@@ -293,9 +252,9 @@ void ProgramListDialog::updateButtons()
 
 void ProgramListDialog::recallSelected()
 {
-    if (!m_own->isOpen() || m_selected < 0)
+    if (!m_port->isOpen() || m_selected < 0)
         return;
-    SlotRecall(ownContext(), m_context.image).run(m_selected);
+    m_port->recall(m_selected);
     updateButtons();
 }
 
@@ -311,8 +270,7 @@ void ProgramListDialog::changeProtection()
     const bool protect = question.choice() == 1;
     if (protect == status.isProtected)
         return;
-    if (const SlotChange::Outcome outcome = SlotChange(ownContext()).protect(slot, protect);
-        outcome != SlotChange::Outcome::Confirmed) {
+    if (const SlotChange::Outcome outcome = m_port->protect(slot, protect); outcome != SlotChange::Outcome::Confirmed) {
         showRecheck(outcome);
         return;
     }
@@ -335,8 +293,7 @@ void ProgramListDialog::changeRecallLock()
     const bool lock = question.choice() == 1;
     if (lock == status.recallLocked)
         return;
-    if (const SlotChange::Outcome outcome = SlotChange(ownContext()).recallLock(slot, lock);
-        outcome != SlotChange::Outcome::Confirmed) {
+    if (const SlotChange::Outcome outcome = m_port->recallLock(slot, lock); outcome != SlotChange::Outcome::Confirmed) {
         showRecheck(outcome);
         return;
     }
@@ -355,8 +312,7 @@ void ProgramListDialog::deleteSelected()
     DeleteProgramDialog question(this);
     if (m_context.prompts.execDialog(question) != QDialog::Accepted)
         return;
-    if (const SlotChange::Outcome outcome = SlotChange(ownContext()).remove(slot);
-        outcome != SlotChange::Outcome::Confirmed) {
+    if (const SlotChange::Outcome outcome = m_port->remove(slot); outcome != SlotChange::Outcome::Confirmed) {
         showRecheck(outcome);
         return;
     }

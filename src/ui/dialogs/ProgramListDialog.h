@@ -1,7 +1,6 @@
 #pragma once
 
-#include "link/ProgramListing.h"
-#include "link/SlotChange.h"
+#include "link/ProgramListPort.h"
 #include "ui/dialogs/ProgramMemoryContext.h"
 
 #include <QDialog>
@@ -58,9 +57,9 @@ public:
     QPushButton *stopButton() const { return m_stop; }
     QPushButton *refreshButton() const { return m_refresh; }
     QTimer &listTimer() { return m_timer; }
-    const ProgramListing &listing() const { return *m_listing; }
+    const ProgramListing &listing() const { return m_port->listing(); }
     // The dialog's own port.
-    SerialLink &ownLink() const { return *m_own; }
+    SerialLink &ownLink() const { return m_port->link(); }
     // The slot of the row last selected, or -1.
     int selectedSlot() const { return m_selected; }
 
@@ -73,10 +72,7 @@ protected:
 
 private:
     void buildControls();
-    LinkContext ownContext() const;
-    void onDataReceived();
     void onOwnPortLost();
-    void reopenMainPort();
     void take(const ProgramListing::Step &step);
     void addRow(const SlotDescription &slot);
     void endRun();
@@ -93,10 +89,10 @@ private:
     void showRecheck(SlotChange::Outcome outcome);
 
     ProgramMemoryContext &m_context;
-    std::unique_ptr<SerialLink> m_own;
-    std::unique_ptr<ProgramListing> m_listing;
+    // The list's own port, for the dialog's lifetime: the main window's
+    // port gives way and the meter poll is held off meanwhile.
+    std::unique_ptr<ProgramListPort> m_port;
     QTimer m_timer;
-    bool m_closedMainPort = false;
     bool m_runEnded = false; // "Stop List" off, "Refresh" on
     bool m_lost = false;     // the device vanished from the dialog's port
     int m_selected = -1;

@@ -1,7 +1,6 @@
 #include "ui/dialogs/ProgramMemoryContext.h"
 
 #include "link/SerialPortLink.h"
-#include "link/SessionLoss.h"
 
 QString ProgramMemoryContext::sessionPortPath() const
 {
@@ -10,7 +9,12 @@ QString ProgramMemoryContext::sessionPortPath() const
 
 void ProgramMemoryContext::reportDeviceLost() const
 {
-    endLostSession(linkContext(), image);
+    memory().reportDeviceLost();
+}
+
+std::unique_ptr<ProgramListPort> ProgramMemoryContext::listPort() const
+{
+    return std::make_unique<ProgramListPort>(linkContext(), image, slotStatus, newListLink());
 }
 
 std::unique_ptr<SerialLink> ProgramMemoryContext::newListLink() const

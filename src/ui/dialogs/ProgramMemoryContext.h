@@ -1,6 +1,8 @@
 #pragma once
 
 #include "link/LinkContext.h"
+#include "link/ProgramListPort.h"
+#include "link/ProgramMemory.h"
 #include "link/SlotStatus.h"
 
 #include <QString>
@@ -40,6 +42,11 @@ struct ProgramMemoryContext {
     LinkFactory makeListLink = {};
 
     LinkContext linkContext() const { return {link, waiter, session, observer}; }
+    // The program memory on the main window's port.
+    ProgramMemory memory() const { return ProgramMemory(linkContext(), image); }
+    // The program list's own port (not yet opened): the main window's port
+    // gives way while it exists.
+    std::unique_ptr<ProgramListPort> listPort() const;
     // The device vanished under a port that a dialog opened for itself: the
     // session ends as it does when the main window's port loses the device
     // (endLostSession). Losses on the main window's port are the main

@@ -1,13 +1,6 @@
 #include "ui/dialogs/RestoreProgramDialog.h"
 
 #include "link/CommandBodies.h"
-#include "link/DeviceSession.h"
-#include "link/LinkObserver.h"
-#include "link/LinkTexts.h"
-#include "link/ProgramTextWrite.h"
-#include "link/SerialLink.h"
-#include "link/SlotDescribe.h"
-#include "link/SlotStore.h"
 #include "model/ProgramImage.h"
 #include "resources/Artwork.h"
 #include "ui/controls/DialogUnits.h"
@@ -83,16 +76,15 @@ QString RestoreProgramDialog::entryText(int slot)
 RestoreProgramDialog::RestoreProgramDialog(ProgramMemoryContext &context, QWidget *parent)
     : QDialog(parent)
     , m_context(context)
+    , m_memory(context.memory())
+    , m_hold(m_memory.hold(ProgramMemory::Reads::Whole))
 {
-    m_context.session.linkIdle = false;
     WindowTranslucency::apply(this, Opacity);
     buildControls();
 
     const ProgramImage &image = m_context.image;
     selectEntry(image.programId());
     m_number->setText(image.programIdText());
-    if (m_context.link.isOpen())
-        m_context.link.setReadLength(0);
     m_savedName = image.programName();
     m_savedInfo = image.programInfo();
     showSaved();
@@ -109,9 +101,6 @@ RestoreProgramDialog::~RestoreProgramDialog()
     leaveEditing();
     m_context.image.setProgramName(m_savedName);
     m_context.image.setProgramInfo(m_savedInfo);
-    if (m_context.link.isOpen())
-        m_context.link.setReadLength(0);
-    m_context.session.linkIdle = true;
 }
 
 void RestoreProgramDialog::buildControls()
@@ -231,7 +220,7 @@ std::optional<SlotDescription> RestoreProgramDialog::describe(int slot)
 {
     QByteArray name = NamePlaceholder;
     QByteArray info = InfoPlaceholder;
-    const std::optional<SlotDescription> d = SlotDescribe(m_context.linkContext()).describe(slot);
+    const std::optional<SlotDescription> d = m_memory.describe(slot);
     if (d) {
         name = d->used ? d->name : EmptyName;
         info = d->used ? d->info : EmptyInfo;
@@ -258,7 +247,7 @@ void RestoreProgramDialog::storeIntoSelected()
     const int slot = m_slots->currentRow();
     if (!ProgramSlots::isSlot(slot))
         return;
-    const SlotStore::Result result = SlotStore(m_context.linkContext()).store(slot);
+    const SlotStore::Result result = m_memory.store(slot);
     switch (result.outcome) {
     case SlotStore::Outcome::Full:
         m_context.prompts.showMessage(this, DialogPrompts::Icon::Warning, QStringLiteral("Warnning"),
@@ -290,10 +279,7 @@ void RestoreProgramDialog::storeIntoSelected()
     showSaved();
     // A device that vanished after the store has ended the session; the
     // line says so and stays as it is.
-    if (!m_context.link.isOpen())
-        return;
-    const DeviceSession &session = m_context.session;
-    m_context.observer.connectionStatus(connectionStatusLine(session.deviceId, number, session.portIndex, true));
+    m_memory.showCurrentProgram(number);
 }
 
 void RestoreProgramDialog::startEditing()
@@ -334,12 +320,11 @@ void RestoreProgramDialog::confirmAndRestore()
 
     if (name != savedName || info != savedInfo) {
         using Write = ProgramTextWrite::Outcome;
-        ProgramTextWrite write(m_context.linkContext());
         Write outcome = Write::NotSent;
         if (name != savedName)
-            outcome = write.rename(name);
+            outcome = m_memory.rename(name);
         if (info != savedInfo && outcome != Write::Lost)
-            outcome = write.describe(info);
+            outcome = m_memory.describeCurrent(info);
         // Storing back is for a device that is still there.
         const int current = m_context.image.programId();
         if (ProgramSlots::isSlot(current) && outcome != Write::Lost) {

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class FilteredEdit;
@@ -77,6 +78,10 @@ private:
     void endEditing();
 
     ProgramMemoryContext &m_context;
+    ProgramMemory m_memory;
+    // The meter poll is held off while the dialog is open, and reads are
+    // whole ones from its start to its end.
+    std::unique_ptr<LinkGuard> m_hold;
     QByteArray m_savedName;
     QByteArray m_savedInfo;
     QString m_shownName; // the saved texts as the fields hold them

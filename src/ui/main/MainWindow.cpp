@@ -339,7 +339,7 @@ void MainWindow::toggleInputMute(int input)
 
 void MainWindow::openConnectDialog(int deviceNumber)
 {
-    ConnectDialog dialog(*m_controller, m_session, *m_link, deviceNumber, this, m_ports);
+    ConnectDialog dialog(*m_controller, deviceNumber, this, m_ports);
     m_prompts->execDialog(dialog);
     stabilize();
 }

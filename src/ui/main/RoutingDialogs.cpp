@@ -6,6 +6,7 @@
 #include "link/DeviceController.h"
 #include "link/DeviceSession.h"
 #include "link/InputSelectExchange.h"
+#include "link/LinkGuard.h"
 #include "link/SerialLink.h"
 #include "link/Waiter.h"
 #include "model/ProgramImage.h"
@@ -24,7 +25,7 @@ RoutingDialogs::RoutingDialogs(QWidget *window, ProgramImage &image, DeviceContr
 bool RoutingDialogs::editLinkGroups(const std::function<void()> &refreshViews)
 {
     const LinkContext context = m_device.context();
-    context.session.linkIdle = false;
+    const LinkGuard busy(context);
     context.waiter.wait(SettleWaitMs);
 
     LinkGroups::Masks masks{};
@@ -43,7 +44,6 @@ bool RoutingDialogs::editLinkGroups(const std::function<void()> &refreshViews)
         if (refreshViews)
             refreshViews();
     }
-    context.session.linkIdle = true;
     return accepted;
 }
 
@@ -52,18 +52,18 @@ void RoutingDialogs::selectInput()
     if (m_image.inputSelectMode() > 4)
         m_image.setInputSelectMode(0);
 
-    SerialLink &link = m_device.context().link;
     InputSelectDialog dialog(m_image.inputSelectMode(), m_window);
     QObject::connect(&dialog, &InputSelectDialog::modeChosen, &dialog,
                      [this, &dialog](int mode) { chooseMode(dialog, mode); });
-    if (link.isOpen())
-        link.setReadLength(InputSelectExchange::ReadLength);
+    // Short reads while the dialog is open; whole reads again afterwards,
+    // also when the port went away meanwhile: a limit left behind would cut
+    // every later reply. The meter poll runs on between the exchanges.
+    LinkGuard reads(m_device.context(), LinkGuard::Idle::Untouched);
+    reads.limitReads(InputSelectExchange::ReadLength, LinkGuard::When::PortOpen);
+    reads.restoreReadsTo(0);
     m_inputSelect = &dialog;
     m_prompts.execDialog(dialog);
     m_inputSelect = nullptr;
-    // Whole reads again, also when the port went away meanwhile: a limit
-    // left behind would cut every later reply.
-    link.setReadLength(0);
 }
 
 void RoutingDialogs::chooseMode(InputSelectDialog &dialog, int mode)
