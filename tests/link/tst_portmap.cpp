@@ -2,6 +2,8 @@
 #include "link/PortMap.h"
 #include "link/PortScan.h"
 
+#include "TestSettings.h"
+
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -30,7 +32,7 @@ private Q_SLOTS:
         // Keep the user's own settings out of reach: every QSettings of this
         // program below lives in the temporary folder.
         QVERIFY(m_config.isValid());
-        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+        keepSettingsIn(m_config.path());
     }
 
     void init() { QFile::remove(settingsPath()); }

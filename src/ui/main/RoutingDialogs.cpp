@@ -4,10 +4,8 @@
 
 #include "link/CommandBodies.h"
 #include "link/DeviceController.h"
-#include "link/DeviceSession.h"
 #include "link/InputSelectExchange.h"
 #include "link/LinkGuard.h"
-#include "link/SerialLink.h"
 #include "link/Waiter.h"
 #include "model/ProgramImage.h"
 #include "ui/dialogs/ChannelLinkDialog.h"
