@@ -1,6 +1,7 @@
 #include "FakeSerialLink.h"
 #include "FakeWaiter.h"
 #include "RecordingObserver.h"
+#include "LinkRig.h"
 #include "Transcript.h"
 
 #include "link/CommandBodies.h"
@@ -14,31 +15,14 @@ namespace {
 
 const QByteArray GainFrame = "(07$0251181";
 
-struct Rig {
-    Transcript transcript;
-    FakeWaiter waiter{&transcript};
-    FakeSerialLink link{&waiter, &transcript};
-    RecordingObserver observer{&transcript};
-    DeviceSession session;
-    CommandExchange exchange{LinkContext{link, waiter, session, observer}};
+struct Rig : LinkRig {
+    CommandExchange exchange{context};
 
     Rig()
-    {
-        session.deviceId = "07";
-        link.setPortName(QStringLiteral("/dev/fake"));
-        link.open();
-        transcript.clear();
-    }
+        : LinkRig("07", QStringLiteral("/dev/fake"))
+    { }
 };
 
-void compareWithFixture(const Transcript &t, const QString &name)
-{
-    QString error;
-    const QStringList expected = Transcript::load(QStringLiteral(CORVANE_LINK_FIXTURES "/") + name, &error);
-    QVERIFY2(!expected.isEmpty(), qPrintable(error));
-    const QString diff = Transcript::difference(expected, t.lines());
-    QVERIFY2(diff.isEmpty(), qPrintable(name + QLatin1String(": ") + diff));
-}
 
 } // namespace
 

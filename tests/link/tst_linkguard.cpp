@@ -1,6 +1,7 @@
 #include "FakeSerialLink.h"
 #include "FakeWaiter.h"
 #include "RecordingObserver.h"
+#include "LinkRig.h"
 #include "Transcript.h"
 
 #include "link/DeviceSession.h"
@@ -14,20 +15,11 @@ namespace {
 
 const QByteArray Id = "07";
 
-struct Rig {
-    Transcript transcript;
-    FakeWaiter waiter{&transcript};
-    FakeSerialLink link{&waiter, &transcript};
-    RecordingObserver observer{&transcript};
-    DeviceSession session;
-    LinkContext context{link, waiter, session, observer};
-
+struct Rig : LinkRig {
     Rig()
+        : LinkRig(Id, QStringLiteral("/dev/fake1"))
     {
-        session.deviceId = Id;
         session.linkIdle = true;
-        link.setPortName(QStringLiteral("/dev/fake1"));
-        link.open();
         link.setReadLength(10);
         transcript.clear();
     }
@@ -85,12 +77,7 @@ private Q_SLOTS:
         QVERIFY(rig.session.linkIdle);
         QCOMPARE(rig.link.readLength(), 10);
 
-        QString error;
-        const QStringList expected
-            = Transcript::load(QStringLiteral(CORVANE_LINK_FIXTURES "/guard_no_reply.txt"), &error);
-        QVERIFY2(!expected.isEmpty(), qPrintable(error));
-        const QString diff = Transcript::difference(expected, rig.transcript.lines());
-        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        compareWithFixture(rig.transcript, QStringLiteral("guard_no_reply.txt"));
     }
 
     // How the flag ends: set again, left cleared (a session that ends), or

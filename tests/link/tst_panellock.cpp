@@ -1,6 +1,7 @@
 #include "FakeSerialLink.h"
 #include "FakeWaiter.h"
 #include "RecordingObserver.h"
+#include "LinkRig.h"
 #include "Transcript.h"
 
 #include "link/DeviceSession.h"
@@ -40,14 +41,6 @@ struct Rig {
     }
 };
 
-void compareWithFixture(const Transcript &t, const QString &name)
-{
-    QString error;
-    const QStringList expected = Transcript::load(QStringLiteral(CORVANE_LINK_FIXTURES "/") + name, &error);
-    QVERIFY2(!expected.isEmpty(), qPrintable(error));
-    const QString diff = Transcript::difference(expected, t.lines());
-    QVERIFY2(diff.isEmpty(), qPrintable(name + QLatin1String(": ") + diff));
-}
 
 } // namespace
 

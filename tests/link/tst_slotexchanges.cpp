@@ -3,6 +3,7 @@
 #include "FakeWaiter.h"
 #include "RecordingObserver.h"
 #include "SlotReplies.h"
+#include "LinkRig.h"
 #include "Transcript.h"
 
 #include "link/CommandBodies.h"
@@ -24,35 +25,18 @@ namespace {
 
 const QByteArray Id = "07";
 
-struct Rig {
-    Transcript transcript;
-    FakeWaiter waiter{&transcript};
-    FakeSerialLink link{&waiter, &transcript};
-    RecordingObserver observer{&transcript};
-    DeviceSession session;
+struct Rig : LinkRig {
     ProgramImage image;
-    LinkContext context{link, waiter, session, observer};
 
     Rig()
+        : LinkRig(Id, QStringLiteral("/dev/fake1"))
     {
-        session.deviceId = Id;
         session.portIndex = 1;
-        link.setPortName(QStringLiteral("/dev/fake1"));
-        link.open();
-        transcript.clear();
     }
 
     int writes(const QByteArray &frame) const { return int(link.writes().count(frame)); }
 };
 
-void compareWithFixture(const Transcript &t, const QString &name)
-{
-    QString error;
-    const QStringList expected = Transcript::load(QStringLiteral(CORVANE_LINK_FIXTURES "/") + name, &error);
-    QVERIFY2(!expected.isEmpty(), qPrintable(error));
-    const QString diff = Transcript::difference(expected, t.lines());
-    QVERIFY2(diff.isEmpty(), qPrintable(name + QLatin1String(": ") + diff));
-}
 
 QString text(const char *t)
 {
