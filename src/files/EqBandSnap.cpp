@@ -84,6 +84,20 @@ QString qText(int qIndex)
     return paren < 0 ? t : t.left(paren);
 }
 
+QString bandText(const PeqBand &band)
+{
+    const int type = band.type;
+    QString text = Tables::textAt(Tables::bandTypeTexts(), type).trimmed();
+    if (type == EqBandType::None)
+        return text;
+    text += QLatin1Char(' ') + frequencyText(band.freqIndex);
+    if (EqBandType::usesLevel(type))
+        text += QLatin1Char(' ') + Units::levelText(band.levelIndex) + QLatin1String(" dB");
+    if (EqBandType::usesQ(type))
+        text += QLatin1String(" Q ") + qText(band.qIndex);
+    return text;
+}
+
 PeqBand snap(const EqFilter &filter, const PeqBand &previous, QList<EqMessage> *messages)
 {
     QList<EqMessage> said;

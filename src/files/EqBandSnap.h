@@ -35,5 +35,8 @@ PeqBand snap(const EqFilter &filter, const PeqBand &previous, QList<EqMessage> *
 QString frequencyText(int freqIndex);
 // "4.33": the Q of a QTable entry.
 QString qText(int qIndex);
+// "Peak 1.06 kHz -2.5 dB Q 4.33", "Lo-Shelf 80.0 Hz +3.0 dB", "None": a band
+// with the values its type uses.
+QString bandText(const PeqBand &band);
 
 } // namespace EqBandSnap

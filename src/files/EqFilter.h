@@ -39,6 +39,14 @@ struct EqFilter {
     std::optional<double> gainDb;
     std::optional<double> q;            // given as Q, or worked out from the bandwidth
     std::optional<double> bandwidthOct; // when the line gave "BW Oct"
+    // Shelves: 2 for 12 dB per octave (the device's slope), 1 for 6 dB per
+    // octave. Their Q, when the text gives one (LSQ, HSQ, LSC with Q), is in
+    // `q`; without it a second-order shelf has the device's Q of 0.707.
+    int shelfOrder = 2;
+    // The shelf's frequency is its corner (LS, HS, "LS 6dB", "HS 12dB"),
+    // where the response leaves 0 dB, rather than its half-gain frequency
+    // (LSC, HSC, LSQ, HSQ). EqFit::halfGainFrequency converts it.
+    bool cornerFrequency = false;
 };
 
 // Something to tell about one line of a filter text (line 0: the whole
@@ -64,5 +72,11 @@ struct EqFilterList {
     QList<EqFilter> filters;   // the filters that are on, in text order
     QList<EqMessage> messages; // in line order
     int filterLines = 0;       // "Filter" lines seen, switched off or empty ones included
+    // "Preamp: -3.5 dB": the level the text puts before its filters.
+    std::optional<double> preampDb;
+    int preampLine = 0;
+    // "Delay: 2.5 ms": the delay the text puts on the channel.
+    std::optional<double> delayMs;
+    int delayLine = 0;
     bool refused() const;
 };

@@ -140,18 +140,16 @@ BandEvaluator::BandEvaluator(const PeqBand &stored)
     m_twoA = root * root;
 }
 
-double BandEvaluator::at(int point) const
-{
-    if (m_band.type == None || point < 0 || point >= PointCount)
-        return 0.0;
+namespace {
 
-    const double a = m_a;
-    const double q = m_q;
-    const double w = plotFrequency(point) / m_centre;
+// The formulas of the band types at w = F / centre; a = 10^(G / 40), and
+// shelfTerm is (sqrt(A) / Q)^2, 2A for the device's shelves.
+double formulaDb(int type, double a, double q, double shelfTerm, double w)
+{
     const double w2 = w * w;
     const double oneMinusW2 = 1.0 - w2;
 
-    switch (m_band.type) {
+    switch (type) {
     case Peaking: {
         const double n = oneMinusW2 * oneMinusW2 + (a * w / q) * (a * w / q);
         const double d = oneMinusW2 * oneMinusW2 + (w / (a * q)) * (w / (a * q));
@@ -164,14 +162,14 @@ double BandEvaluator::at(int point) const
     }
     case HiShelf: {
         const double a2 = a * a;
-        const double n = (a - a2 * w2) * (a - a2 * w2) + m_twoA * a2 * w2;
-        const double d = (a - w2) * (a - w2) + m_twoA * w2;
+        const double n = (a - a2 * w2) * (a - a2 * w2) + shelfTerm * a2 * w2;
+        const double d = (a - w2) * (a - w2) + shelfTerm * w2;
         return toDb(std::sqrt(n / d));
     }
     case LoShelf: {
         const double a2 = a * a;
-        const double n = (a2 - a * w2) * (a2 - a * w2) + m_twoA * a2 * w2;
-        const double d = (1.0 - a * w2) * (1.0 - a * w2) + m_twoA * w2;
+        const double n = (a2 - a * w2) * (a2 - a * w2) + shelfTerm * a2 * w2;
+        const double d = (1.0 - a * w2) * (1.0 - a * w2) + shelfTerm * w2;
         return toDb(std::sqrt(n / d));
     }
     case Notch: {
@@ -182,6 +180,23 @@ double BandEvaluator::at(int point) const
     default:
         return 0.0;
     }
+}
+
+} // namespace
+
+double BandEvaluator::at(int point) const
+{
+    if (m_band.type == None || point < 0 || point >= PointCount)
+        return 0.0;
+    return formulaDb(m_band.type, m_a, m_q, m_twoA, plotFrequency(point) / m_centre);
+}
+
+double shapeDb(int type, double centreHz, double gainDb, double q, double hz)
+{
+    if (type <= None || type > MaxBandType || !(centreHz > 0.0) || !(q > 0.0))
+        return 0.0;
+    const double a = std::pow(10.0, gainDb / 40.0);
+    return formulaDb(type, a, q, a / (q * q), hz / centreHz);
 }
 
 double bandDb(const PeqBand &band, int point)

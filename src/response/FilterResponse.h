@@ -63,6 +63,11 @@ private:
 };
 ResponseCurve bandResponse(const PeqBand &band);
 
+// A band with any centre, gain and Q, by the same formulas, at any
+// frequency: what the band of a filter text sounds like beside the device's
+// bands. `q` of a shelf sets its slope; the device's shelves have Q 0.707.
+double shapeDb(int type, double centreHz, double gainDb, double q, double hz);
+
 // Column of a band's frequency marker: its step's column, or -5 (outside the
 // picture) for a band of type None.
 int bandMarkerColumn(const PeqBand &band);

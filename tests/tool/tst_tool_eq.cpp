@@ -137,8 +137,8 @@ void TestToolEq::importExitCodes_data()
     QTest::newRow("refused") << QByteArray("Filter 1: ON PK Fc 63 Hz Gain -5 dB Q 4\n\nFilter 2: ON HP Fc 30 Hz\n") << 2
                              << ""
                              << "line 3: HP is a low-pass or high-pass filter";
-    QTest::newRow("too many") << QByteArray("Filter: ON PK Fc 63 Hz Gain -5 dB Q 4\n").repeated(12) << 2 << ""
-                              << "line 12: a 12th filter, but IN-2 has 11 bands";
+    QTest::newRow("fitted") << QByteArray("Filter: ON PK Fc 63 Hz Gain -5 dB Q 4\n").repeated(12) << 1
+                            << "12 filters fitted into 11 bands of IN-2" << "";
     QTest::newRow("not a filter text") << QByteArray("Hello\n") << 2 << ""
                                        << "no Filter lines";
 }

@@ -279,12 +279,10 @@ void TestGraphMenu::refusedTextChangesNothing_data()
                                       << QByteArray("Filter 1: ON PK Fc 63 Hz Gain -5 dB Q 4\n"
                                                     "Filter 2: ON LP Fc 100 Hz\n")
                                       << "line 2: ";
-    QTest::newRow("four filters on Output-C") << OutCPeq
-                                              << QByteArray("Filter 1: ON PK Fc 63 Hz Gain -5 dB Q 4\n"
-                                                            "Filter 2: ON PK Fc 125 Hz Gain -5 dB Q 4\n"
-                                                            "Filter 3: ON PK Fc 250 Hz Gain -5 dB Q 4\n"
-                                                            "Filter 4: ON PK Fc 500 Hz Gain -5 dB Q 4\n")
-                                              << "line 4: a 4th filter, but Output-C has 3 bands";
+    QTest::newRow("graphic equaliser on Output-C") << OutCPeq
+                                                   << QByteArray("Filter 1: ON PK Fc 63 Hz Gain -5 dB Q 4\n"
+                                                                 "GraphicEQ: 25 -3; 40 -2; 63 0\n")
+                                                   << "line 2: ";
     QTest::newRow("include") << In1Peq << QByteArray("Include: other.txt\nFilter 1: ON PK Fc 63 Hz Gain 1 dB Q 1\n")
                              << "line 1: ";
     QTest::newRow("no filter lines") << In1Peq << QByteArray("just a note\n") << "not a filter text";

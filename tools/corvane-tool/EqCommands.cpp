@@ -71,20 +71,6 @@ std::optional<EqChannel> channelOf(const char *command, const EqArguments &a, To
     return std::nullopt;
 }
 
-QString bandSummary(const PeqBand &band)
-{
-    const int type = band.type;
-    QString text = Tables::textAt(Tables::bandTypeTexts(), type).trimmed();
-    if (type == EqBandType::None)
-        return text;
-    text += QLatin1Char(' ') + EqBandSnap::frequencyText(band.freqIndex);
-    if (EqBandType::usesLevel(type))
-        text += QLatin1Char(' ') + Units::levelText(band.levelIndex) + QLatin1String(" dB");
-    if (EqBandType::usesQ(type))
-        text += QLatin1String(" Q ") + EqBandSnap::qText(band.qIndex);
-    return text;
-}
-
 int eqExport(const QStringList &args, ToolIo io)
 {
     EqArguments a;
@@ -163,7 +149,7 @@ int eqImport(const QStringList &args, ToolIo io)
     }
 
     for (int b = 0; b < channel->bandCount(); ++b)
-        io.out << channel->name() << " band " << (b + 1) << ": " << bandSummary(channel->band(r.image, b)) << "\n";
+        io.out << channel->name() << " band " << (b + 1) << ": " << EqBandSnap::bandText(channel->band(r.image, b)) << "\n";
 
     if (!a.outGiven) {
         io.out << "not written: give -o OUT.kvr to write the result\n";
