@@ -139,7 +139,10 @@ EqImportResult apply(const ProgramImage &image, const EqChannel &channel, const 
     r.fitted = list.size() > count;
     r.quality = fit.quality;
     r.imported = int(list.size());
-    r.bandsUsed = r.fitted ? count : int(list.size());
+    for (int b = 0; b < count; ++b)
+        if (fit.bands.value(b).type != EqBandType::None)
+            r.bandsUsed = b + 1;
+    r.bandsUsed = std::max(r.bandsUsed, r.fitted ? 0 : int(list.size()));
     r.bandsChanged = options.bands > 0 ? count : channelBands;
     for (int b = 0; b < count; ++b) {
         PeqBand band = fit.bands.value(b, start.value(b));
@@ -173,11 +176,19 @@ EqImportResult apply(const ProgramImage &image, const EqChannel &channel, const 
             if (b < count && fit.bands.value(b) == start[b])
                 messages.append(m);
         }
-        for (int b = 0; b < list.size(); ++b)
-            if (!(fit.bands.value(b) == start[b]))
+        for (int b = 0; b < count; ++b) {
+            if (fit.bands.value(b) == start[b])
+                continue;
+            if (b < list.size())
                 messages.append(EqMessage{list[b].line, Kind::Snapped,
                                           QStringLiteral("set with the other bands to come closer to the text: %1")
                                               .arg(EqBandSnap::bandText(fit.bands[b]))});
+            else
+                messages.append(EqMessage{0, Kind::Snapped,
+                                          QStringLiteral("band %1 added to come closer to the text: %2")
+                                              .arg(b + 1)
+                                              .arg(EqBandSnap::bandText(fit.bands[b]))});
+        }
     }
 
     applyPreamp(filters, channel, r, messages);

@@ -90,8 +90,8 @@ private slots:
     void roundTripGivesTheSameBytes_data();
     void roundTripGivesTheSameBytes();
     void importFillsBandsInOrder();
-    void importRefusesMoreFiltersThanBands_data();
-    void importRefusesMoreFiltersThanBands();
+    void importFitsMoreFiltersThanBands_data();
+    void importFitsMoreFiltersThanBands();
     void importOutcome_data();
     void importOutcome();
     void linkedChannels();
@@ -510,39 +510,39 @@ void TestEqExchange::importFillsBandsInOrder()
     QCOMPARE(rest, image);
 }
 
-void TestEqExchange::importRefusesMoreFiltersThanBands_data()
+void TestEqExchange::importFitsMoreFiltersThanBands_data()
 {
     QTest::addColumn<bool>("output");
     QTest::addColumn<int>("filters");
-    QTest::addColumn<bool>("refused");
-    QTest::newRow("11 into an input") << false << 11 << false;
-    QTest::newRow("12 into an input") << false << 12 << true;
-    QTest::newRow("3 into an output") << true << 3 << false;
-    QTest::newRow("4 into an output") << true << 4 << true;
+    QTest::newRow("11 into an input") << false << 11;
+    QTest::newRow("12 into an input") << false << 12;
+    QTest::newRow("3 into an output") << true << 3;
+    QTest::newRow("4 into an output") << true << 4;
 }
 
-void TestEqExchange::importRefusesMoreFiltersThanBands()
+void TestEqExchange::importFitsMoreFiltersThanBands()
 {
     QFETCH(bool, output);
     QFETCH(int, filters);
-    QFETCH(bool, refused);
-    QString text = QStringLiteral("Preamp: -4 dB\n");
+    QString text;
     for (int i = 1; i <= filters; ++i)
         text += QStringLiteral("Filter %1: ON PK Fc %2 Hz Gain -1 dB Q 1.03\nFilter: ON None\n").arg(i).arg(i * 100);
     const EqChannel channel = output ? EqChannel::output(5) : EqChannel::input(0);
     const EqImportResult r = EqImport::importText(ProgramImage(), channel, text);
-    if (!refused) {
-        QCOMPARE(r.outcome, EqImportResult::Outcome::Snapped); // the preamp
-        QCOMPARE(r.imported, filters);
-        return;
-    }
-    QCOMPARE(r.outcome, EqImportResult::Outcome::Refused);
-    const int line = 2 + 2 * channel.bandCount(); // the first filter too many
-    QCOMPARE(linesOf(r.messages, Kind::Refused), QList<int>{line});
-    const QString expected = output ? QStringLiteral("a 4th filter, but Output-F has 3 bands")
-                                    : QStringLiteral("a 12th filter, but IN-1 has 11 bands");
-    QVERIFY2(allText(r.messages).contains(expected), qPrintable(allText(r.messages)));
-    QCOMPARE(r.image, ProgramImage());
+    QCOMPARE(r.outcome, EqImportResult::Outcome::Snapped); // 300 Hz is not a step, nor are the fitted values
+    QCOMPARE(linesOf(r.messages, Kind::Refused), QList<int>{});
+    QCOMPARE(r.imported, filters);
+    const bool fitted = filters > channel.bandCount();
+    QCOMPARE(r.fitted, fitted);
+    QVERIFY(r.bandsUsed <= channel.bandCount());
+    if (fitted)
+        QVERIFY2(allText(r.messages).contains(QStringLiteral("%1 filters fitted into %2 bands of %3")
+                                                  .arg(filters)
+                                                  .arg(channel.bandCount())
+                                                  .arg(channel.name())),
+                 qPrintable(allText(r.messages)));
+    // A gentle dip over the whole range: the device's bands follow it closely.
+    QVERIFY2(r.quality.rmsDb < 0.5, qPrintable(r.qualityLine()));
 }
 
 void TestEqExchange::importOutcome_data()

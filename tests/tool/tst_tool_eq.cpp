@@ -53,6 +53,7 @@ private slots:
     void importExitCodes_data();
     void importExitCodes();
     void importWritesOnlyWhereToldTo();
+    void importBandsAndPeqOn();
     void unusableInput_data();
     void unusableInput();
     void wrongArguments_data();
@@ -112,7 +113,9 @@ void TestToolEq::exportThenImportGivesTheSameBytes()
     const ToolRun imported
         = runTool(QStringList{"eq", "import", m_program} + channel + QStringList{filters, "-o", out});
     QVERIFY2(imported.exitCode == 0, qPrintable(imported.out + imported.err));
-    QVERIFY(imported.out.endsWith(QStringLiteral("written to %1\n").arg(out)));
+    QVERIFY2(imported.out.endsWith(
+                 QStringLiteral("written to %1\nfit: RMS 0.00 dB, largest difference 0.00 dB\n").arg(out)),
+             qPrintable(imported.out));
     QCOMPARE(fileBytes(out), fileBytes(m_program));
 }
 
@@ -137,8 +140,10 @@ void TestToolEq::importExitCodes_data()
     QTest::newRow("refused") << QByteArray("Filter 1: ON PK Fc 63 Hz Gain -5 dB Q 4\n\nFilter 2: ON HP Fc 30 Hz\n") << 2
                              << ""
                              << "line 3: HP is a low-pass or high-pass filter";
-    QTest::newRow("fitted") << QByteArray("Filter: ON PK Fc 63 Hz Gain -5 dB Q 4\n").repeated(12) << 1
-                            << "12 filters fitted into 11 bands of IN-2" << "";
+    QTest::newRow("fitted") << QByteArray("Filter: ON PK Fc 63 Hz Gain -5 dB Q 4\n"
+                                          "Filter: ON PK Fc 66.8 Hz Gain -5 dB Q 4\n")
+                                   .repeated(6)
+                            << 1 << "" << "";
     QTest::newRow("not a filter text") << QByteArray("Hello\n") << 2 << ""
                                        << "no Filter lines";
 }
@@ -165,6 +170,12 @@ void TestToolEq::importExitCodes()
     if (exitCode != 2) {
         ProgramImage written;
         QVERIFY(ConfigFile::load(result, written).ok());
+        const QStringList lines = r.out.trimmed().split(QLatin1Char('\n'));
+        QVERIFY2(lines.last().startsWith(QLatin1String("fit: RMS ")), qPrintable(r.out));
+        if (QByteArray(QTest::currentDataTag()) == "fitted") {
+            QVERIFY2(r.out.contains(QLatin1String("12 filters fitted into 11 bands of IN-2")), qPrintable(r.out));
+            return;
+        }
         QCOMPARE(written.inputBand(1, 0), (PeqBand{1, 21, 14, 46}));
         QCOMPARE(written.inputBand(1, 1).type, quint8(0));
     }
@@ -183,7 +194,8 @@ void TestToolEq::importWritesOnlyWhereToldTo()
     QCOMPARE(dry.exitCode, 0);
     QVERIFY2(dry.out.endsWith(QLatin1String("Output-A band 1: Notch 50.0 Hz Q 10.3\nOutput-A band 2: None\n"
                                             "Output-A band 3: None\n"
-                                            "not written: give -o OUT.kvr to write the result\n")),
+                                            "not written: give -o OUT.kvr to write the result\n"
+                                            "fit: RMS 0.00 dB, largest difference 0.00 dB\n")),
              qPrintable(dry.out));
     QCOMPARE(fileBytes(program), before);
     QCOMPARE(QDir(m_dir.path()).entryList({"own*"}, QDir::Files), QStringList{"own.kvr"});
@@ -204,6 +216,36 @@ void TestToolEq::importWritesOnlyWhereToldTo()
     QCOMPARE(failed.exitCode, 2);
     QVERIFY(failed.err.startsWith(nowhere + QLatin1String(": ")));
     QVERIFY(!QFile::exists(nowhere));
+}
+
+void TestToolEq::importBandsAndPeqOn()
+{
+    // IN-2 of the show program has its PEQ off and start-up bands.
+    const QString filters = path(QStringLiteral("five.txt"));
+    QVERIFY(writeText(filters, "Filter: ON PK Fc 100 Hz Gain -3 dB Q 2\nFilter: ON PK Fc 200 Hz Gain 2 dB Q 2\n"
+                               "Filter: ON PK Fc 400 Hz Gain -3 dB Q 2\nFilter: ON PK Fc 800 Hz Gain 2 dB Q 2\n"
+                               "Filter: ON PK Fc 1600 Hz Gain -3 dB Q 2\n"));
+    const QString out = path(QStringLiteral("two.kvr"));
+    const ToolRun off = runTool({"eq", "import", m_program, "--input", "2", "--bands", "2", filters, "-o", out});
+    QVERIFY2(off.exitCode == 1, qPrintable(off.out + off.err));
+    QVERIFY2(off.out.contains(QLatin1String("5 filters fitted into 2 bands of IN-2")), qPrintable(off.out));
+    QVERIFY2(off.out.contains(QLatin1String("PEQ of IN-2 left off: give --peq-on to switch it on")), qPrintable(off.out));
+    ProgramImage written;
+    QVERIFY(ConfigFile::load(out, written).ok());
+    const ProgramImage before = showProgram();
+    for (int b = 2; b < 11; ++b)
+        QCOMPARE(written.inputBand(1, b), before.inputBand(1, b));
+    QCOMPARE(written.peqOn(1), 0);
+
+    const ToolRun on = runTool({"eq", "import", m_program, "--input", "2", "--peq-on", filters, "-o", out});
+    QVERIFY2(on.exitCode == 1, qPrintable(on.out + on.err));
+    QVERIFY2(on.out.contains(QLatin1String("switched on (PEQ ON)")), qPrintable(on.out));
+    QVERIFY(ConfigFile::load(out, written).ok());
+    QCOMPARE(written.peqOn(1), 1);
+
+    const ToolRun tooMany = runTool({"eq", "import", m_program, "--output", "A", "--bands", "4", filters});
+    QCOMPARE(tooMany.exitCode, 2);
+    QVERIFY2(tooMany.err.contains(QLatin1String("--bands takes 1 .. 3 for Output-A")), qPrintable(tooMany.err));
 }
 
 void TestToolEq::unusableInput_data()

@@ -23,6 +23,8 @@ struct EqArguments {
     QString format;
     QString outFile;
     bool outGiven = false;
+    QString bands;
+    bool peqOn = false;
     QStringList files;
 };
 
@@ -34,11 +36,13 @@ int parseEqArguments(const char *command, const QStringList &args, bool takesFor
     const QCommandLineOption output(QStringLiteral("output"), QString(), QStringLiteral("A..F"));
     const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("rew|apo"));
     const QCommandLineOption out(QStringLiteral("o"), QString(), QStringLiteral("OUT.kvr"));
+    const QCommandLineOption bands(QStringLiteral("bands"), QString(), QStringLiteral("K"));
+    const QCommandLineOption peqOn(QStringLiteral("peq-on"));
     parser.addOptions({input, output});
     if (takesFormat)
         parser.addOption(format);
     if (takesOut)
-        parser.addOption(out);
+        parser.addOptions({out, bands, peqOn});
     if (const int rc = readArguments(QLatin1String(command), parser, args, io); rc != Exit::Ok)
         return rc;
     a.input = parser.value(input);
@@ -48,6 +52,8 @@ int parseEqArguments(const char *command, const QStringList &args, bool takesFor
     if (takesOut) {
         a.outGiven = parser.isSet(out);
         a.outFile = parser.value(out);
+        a.bands = parser.value(bands);
+        a.peqOn = parser.isSet(peqOn);
     }
     a.files = parser.positionalArguments();
     if (a.input.isEmpty() == a.output.isEmpty()) {
@@ -118,6 +124,17 @@ int eqImport(const QStringList &args, ToolIo io)
         io.err << "eq import: -o names a configuration file ending in .kvr, not \"" << a.outFile << "\"\n";
         return Exit::BadArguments;
     }
+    EqImportOptions options;
+    options.peqOn = a.peqOn;
+    if (!a.bands.isEmpty()) {
+        bool ok = false;
+        options.bands = a.bands.toInt(&ok);
+        if (!ok || options.bands < 1 || options.bands > channel->bandCount()) {
+            io.err << "eq import: --bands takes 1 .. " << channel->bandCount() << " for " << channel->name()
+                   << ", not \"" << a.bands << "\"\n";
+            return Exit::BadArguments;
+        }
+    }
     const QString &kvr = a.files[0];
     const QString &filterPath = a.files[1];
 
@@ -136,7 +153,7 @@ int eqImport(const QStringList &args, ToolIo io)
         return Exit::Usage;
     }
 
-    const EqImportResult r = EqImport::apply(image, *channel, EqFilterText::read(read.bytes));
+    const EqImportResult r = EqImport::apply(image, *channel, EqFilterText::read(read.bytes), options);
     for (const EqMessage &m : r.messages) {
         if (m.kind == EqMessage::Kind::Refused)
             io.err << filterPath << ": " << m.lineText() << "\n";
@@ -151,6 +168,9 @@ int eqImport(const QStringList &args, ToolIo io)
     for (int b = 0; b < channel->bandCount(); ++b)
         io.out << channel->name() << " band " << (b + 1) << ": " << EqBandSnap::bandText(channel->band(r.image, b)) << "\n";
 
+    if (channel->equaliserOff(image) && !r.peqSwitchedOn)
+        io.out << "PEQ of " << channel->name() << " left off: give --peq-on to switch it on\n";
+
     if (!a.outGiven) {
         io.out << "not written: give -o OUT.kvr to write the result\n";
     } else {
@@ -161,6 +181,7 @@ int eqImport(const QStringList &args, ToolIo io)
         }
         io.out << "written to " << a.outFile << "\n";
     }
+    io.out << r.qualityLine() << "\n";
     return r.outcome == EqImportResult::Outcome::Exact ? Exit::Ok : Exit::DataError;
 }
 

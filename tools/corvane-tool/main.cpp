@@ -66,9 +66,14 @@ const Command Commands[] = {
      "  eq export FILE.kvr (--input 1|2 | --output A..F) [--format rew|apo]\n"
      "                                      print the bands that are on as Filter lines\n"
      "  eq import FILE.kvr (--input 1|2 | --output A..F) FILTERS.txt [-o OUT.kvr]\n"
-     "                                      put the filters of a filter text into the\n"
-     "                                      bands; exit 0 exact, 1 values snapped to the\n"
-     "                                      device's steps, 2 refused (nothing written)\n"},
+     "            [--bands K] [--peq-on]  put the filters of a filter text into the\n"
+     "                                      bands, fitted to its response when it has\n"
+     "                                      more filters than bands (only bands 1..K\n"
+     "                                      with --bands); the preamp sets the gain;\n"
+     "                                      --peq-on switches an input's PEQ on; the\n"
+     "                                      last line gives the fit's RMS and largest\n"
+     "                                      difference; exit 0 exact, 1 values snapped\n"
+     "                                      or fitted, 2 refused (nothing written)\n"},
     {"diff", cmdDiff, false, 5, true,
      "  diff A.kvr B.kvr                    list every field that differs\n"
      "  diff --port PATH --id NN FILE.kvr   compare a file with the device's program;\n"
