@@ -55,7 +55,7 @@ void applyPreamp(const EqFilterList &filters, const EqChannel &channel, EqImport
     const int code = std::clamp(int(std::lround(db * 2.0)) + Units::GainZeroDb, 1, Units::GainMax);
     const double stored = Units::gainDb(code);
     if (channel.isOutput()) {
-        r.image.setOutGain(channel.index(), code);
+        r.image.setOutGain(channel.owner(r.image), code); // the group's lead, as the gain page stores it
     } else {
         for (int i = 0; i < ProgramImage::InputCount; ++i)
             if (i == channel.index() || r.image.inputLink())
@@ -89,7 +89,7 @@ void applyDelay(const EqFilterList &filters, const EqChannel &channel, EqImportR
     }
     const quint32 steps = std::min<quint32>(quint32(std::lround(ms * Units::DelayStepsPerMs)), MaxDelaySteps);
     if (channel.isOutput())
-        r.image.setDelaySteps(channel.index(), steps);
+        r.image.setDelaySteps(channel.owner(r.image), steps); // the group's lead, as the delay page stores it
     else
         r.image.setMasterDelay(channel.index(), steps);
     r.delayChanged = true;

@@ -319,6 +319,19 @@ void TestEqFit::delayGoesIntoTheChannelsDelay()
     const EqImportResult in = EqImport::apply(image, EqChannel::input(1), list);
     QCOMPARE(in.image.masterDelay(1), quint32(std::lround(2.5 * Units::DelayStepsPerMs)));
 
+    // An output of a link group: the group's lead holds the delay and the
+    // gain, as the delay and gain pages store them.
+    ProgramImage group;
+    group.setLinkMask(1, 0x18);
+    group.setLinkMask(2, 0x18);
+    list.preampDb = -4.0;
+    const EqImportResult linked = EqImport::apply(group, EqChannel::output(2), list);
+    QCOMPARE(linked.image.delaySteps(1), quint32(std::lround(2.5 * Units::DelayStepsPerMs)));
+    QCOMPARE(linked.image.delaySteps(2), group.delaySteps(2));
+    QCOMPARE(linked.image.outGain(1), Units::GainZeroDb - 8);
+    QCOMPARE(linked.image.outGain(2), group.outGain(2));
+    list.preampDb.reset();
+
     list.delayMs = 5000.0; // beyond the longest delay
     const EqImportResult tooLong = EqImport::apply(image, EqChannel::output(4), list);
     QVERIFY(!tooLong.delayChanged);
