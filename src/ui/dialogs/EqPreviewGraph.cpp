@@ -12,8 +12,8 @@ namespace {
 
 constexpr double LowHz = 20.0;
 constexpr double HighHz = 20000.0;
-constexpr int DefaultTopDb = 20;
-constexpr int DefaultBottomDb = -30;
+constexpr int DefaultTopDb = 10;
+constexpr int DefaultBottomDb = -20;
 constexpr int HighestTopDb = 30;
 constexpr int LowestBottomDb = -60;
 constexpr int GridStepDb = 10;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPen>
 #include <QWidget>
 
 #include <vector>
@@ -8,7 +9,7 @@
 // logarithmic frequency axis from 20 Hz to 20 kHz (the points of
 // EqFit::frequencies()), the file's response and what the device's bands
 // make of it, each in a pen of its own with a legend. The dB scale is
-// +20 .. -30 dB, widened in 10 dB steps when a curve goes beyond it (at
+// +10 .. -20 dB, widened in 10 dB steps when a curve goes beyond it (at
 // most +30 .. -60 dB; what lies further is cut at the edge).
 class EqPreviewGraph : public QWidget
 {
@@ -45,6 +46,6 @@ private:
 
     std::vector<double> m_file;
     std::vector<double> m_device;
-    int m_topDb = 20;
-    int m_bottomDb = -30;
+    int m_topDb = 10;
+    int m_bottomDb = -20;
 };
