@@ -199,7 +199,7 @@ int measure(int runs)
         QTest::qWait(50);
         const int commands = b.bandCommands;
         if (b.prompts.messages.size() != messages + 1
-            || !b.prompts.messages.constLast().contains(QLatin1String("Sent to the device."))) {
+            || !b.prompts.messages.constLast().contains(QLatin1String("Sent to the device: "))) {
             std::fprintf(stderr, "the import did not reach the device: %s\n",
                          qPrintable(b.prompts.messages.value(b.prompts.messages.size() - 1)));
             return 1;

@@ -500,7 +500,7 @@ void TestEndToEnd::importFromTheGraphMenu()
     m_rig.prompts().onDialog = nullptr;
 
     QVERIFY(!m_rig.prompts().messages.isEmpty());
-    QVERIFY2(m_rig.prompts().messages.constLast().text.contains(QLatin1String("Sent to the device.")),
+    QVERIFY2(m_rig.prompts().messages.constLast().text.contains(QLatin1String("Sent to the device: ")),
              qPrintable(m_rig.prompts().messages.constLast().text));
     QVERIFY(bandCommands() >= before + 2);
     QCOMPARE(m_rig.window().commandStatusText(), QLatin1String(LinkText::ResponseOk));

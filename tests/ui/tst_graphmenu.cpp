@@ -444,7 +444,7 @@ void TestGraphMenu::importSendsEveryBandOfTheChannel()
     QCOMPARE(m_image, result.image);
     QCOMPARE(m_prompts->messages[0].icon,
              result.outcome == EqImportResult::Outcome::Exact ? Icon::Information : Icon::Warning);
-    QVERIFY(m_prompts->messages[0].text.contains(QLatin1String("Sent to the device.")));
+    QVERIFY(m_prompts->messages[0].text.contains(QLatin1String("\nSent to the device: bands 1 to 11 and PEQ ON.\n")));
     if (linked)
         QVERIFY(m_prompts->messages[0].text.contains(QLatin1String("IN-1 and IN-2 are linked")));
 }
@@ -571,7 +571,7 @@ void TestGraphMenu::previewShowsTheFitAndOnlyApplyStores()
     const QString text = m_prompts->messages[0].text;
     QVERIFY2(text.startsWith(QLatin1String("filters.txt: 6 filters fitted into bands 1 to 3 of Output-C.\n")
                              + expected.qualityLine() + QLatin1String(".\nGain unchanged, delay unchanged.\n")
-                             + QLatin1String("Sent to the device.")),
+                             + QLatin1String("Sent to the device: bands 1 to 3.\n")),
              qPrintable(text));
 }
 
@@ -643,7 +643,12 @@ void TestGraphMenu::bandsToUseLimitTheImport()
     for (int b = 0; b < bands; ++b)
         frames << "(01" + CommandBody::inputBand('1', b, m_image.inputBand(0, b));
     QCOMPARE(m_link->writes().mid(written), frames);
-    QVERIFY(m_prompts->messages.constLast().text.contains(QLatin1String("PEQ already on")));
+    const QString text = m_prompts->messages.constLast().text;
+    QVERIFY2(text.contains(QLatin1String("PEQ already on")), qPrintable(text));
+    QVERIFY2(
+        text.contains(QStringLiteral("\nSent to the device: %1.\n")
+                          .arg(bands == 1 ? QStringLiteral("band 1") : QStringLiteral("bands 1 to %1").arg(bands))),
+        qPrintable(text));
 }
 
 void TestGraphMenu::peqBoxSwitchesTheInputOn_data()
@@ -700,7 +705,9 @@ void TestGraphMenu::peqBoxSwitchesTheInputOn()
     const QString text = m_prompts->messages.constLast().text;
     QVERIFY2(text.contains(checked ? QLatin1String("PEQ switched on") : QLatin1String("PEQ left off")),
              qPrintable(text));
-    QVERIFY(text.contains(QLatin1String("Sent to the device.")));
+    QVERIFY2(text.contains(checked ? QLatin1String("\nSent to the device: bands 1 to 11 and PEQ ON.\n")
+                                   : QLatin1String("\nSent to the device: bands 1 to 11.\n")),
+             qPrintable(text));
 }
 
 void TestGraphMenu::applySendsGainPeqAndDelayAfterTheBands_data()
@@ -751,8 +758,11 @@ void TestGraphMenu::applySendsGainPeqAndDelayAfterTheBands()
     QVERIFY(m_image.inGain(0) != before.inGain(0) || output);
     QVERIFY(m_image.outGain(3) != before.outGain(3) || !output);
     const QString text = m_prompts->messages.constLast().text;
-    QVERIFY2(text.contains(output ? QLatin1String("\nGain changed, delay changed.\n")
-                                  : QLatin1String("\nGain changed, PEQ switched on, master delay changed.\n")),
+    QVERIFY2(text.contains(output ? QLatin1String("\nGain changed, delay changed.\n"
+                                                  "Sent to the device: bands 1 to 3, the gain and the delay.\n")
+                                  : QLatin1String("\nGain changed, PEQ switched on, master delay changed.\n"
+                                                  "Sent to the device: bands 1 to 11, the gain, PEQ ON and the "
+                                                  "master delay.\n")),
              qPrintable(text));
 }
 

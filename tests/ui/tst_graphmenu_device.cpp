@@ -150,7 +150,7 @@ void TestGraphMenuDevice::importFile(const char *text)
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(m_rig.prompts().messages.size(), messages + 1);
-    QVERIFY2(m_rig.prompts().messages.constLast().text.contains(QLatin1String("Sent to the device.")),
+    QVERIFY2(m_rig.prompts().messages.constLast().text.contains(QLatin1String("Sent to the device: ")),
              qPrintable(m_rig.prompts().messages.constLast().text));
     QCOMPARE(m_rig.window().commandStatusText(), QLatin1String(LinkText::ResponseOk));
 }
@@ -309,9 +309,9 @@ void TestGraphMenuDevice::previewCancelSendsNothingApplySendsTheBands()
     QVERIFY2(text.startsWith(QLatin1String("filters.txt: 14 filters fitted into bands 1 to 7 of IN-2; bands 8 to 11 "
                                            "kept as they are.\nfit: RMS ")),
              qPrintable(text));
-    QVERIFY2(
-        text.contains(QLatin1String("Gain unchanged, PEQ switched on, master delay unchanged.\nSent to the device.")),
-        qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("Gain unchanged, PEQ switched on, master delay unchanged.\nSent to the "
+                                         "device: bands 1 to 7 and PEQ ON.\n")),
+             qPrintable(text));
 }
 
 QTEST_MAIN(TestGraphMenuDevice)

@@ -89,6 +89,17 @@ QString EqualiserExchangeActions::changesLine(const EqChannel &channel, const Eq
     return capitalised(changes.join(QLatin1String(", ")) + QLatin1Char('.'));
 }
 
+// "Sent to the device: bands 1 to 11, the gain and PEQ ON."
+QString EqualiserExchangeActions::sentLine(const QList<Command> &commands, int bands)
+{
+    QStringList items;
+    if (bands > 0)
+        items << bandRange(0, bands - 1);
+    for (qsizetype c = bands; c < commands.size(); ++c)
+        items << commands[c].what;
+    return QStringLiteral("Sent to the device: %1.").arg(joinedList(items));
+}
+
 // "The device did not take band 4: bands 4 to 11 were not sent. The gain was
 // not sent either. ..." or "The device did not take the gain: the gain and
 // the delay were not sent. ..."
@@ -212,7 +223,7 @@ void EqualiserExchangeActions::applyImport(const EqChannel &channel, const EqImp
     if (failed >= 0)
         lines << notSentLine(commands, failed, std::min(r.bandsChanged, channel.bandCount()));
     else if (sent)
-        lines << QStringLiteral("Sent to the device.");
+        lines << sentLine(commands, std::min(r.bandsChanged, channel.bandCount()));
     else
         lines << QStringLiteral("Not connected: stored in the program only.");
     if (!r.messages.isEmpty())

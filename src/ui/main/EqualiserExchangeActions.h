@@ -57,8 +57,9 @@ private:
     // The command that the device did not take, or -1 when every command
     // went out or nothing could be sent (port closed: *sent is false).
     int send(const QList<Command> &commands, bool *sent);
-    static QString changesLine(const EqChannel &channel, const EqImportResult &r, bool peqWasOff, bool peqOffNow);
     // `bands`: how many of `commands` are band commands (they come first).
+    static QString sentLine(const QList<Command> &commands, int bands);
+    static QString changesLine(const EqChannel &channel, const EqImportResult &r, bool peqWasOff, bool peqOffNow);
     static QString notSentLine(const QList<Command> &commands, int failed, int bands);
 
     QWidget *m_owner;
