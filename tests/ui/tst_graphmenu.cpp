@@ -713,15 +713,30 @@ void TestGraphMenu::peqBoxSwitchesTheInputOn()
 void TestGraphMenu::applySendsGainPeqAndDelayAfterTheBands_data()
 {
     QTest::addColumn<bool>("output");
-    QTest::newRow("IN-1 with its equaliser off") << false;
-    QTest::newRow("Output-D") << true;
+    QTest::addColumn<bool>("refuseGain");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("IN-1 with its equaliser off")
+        << false << false
+        << "\nGain changed, PEQ switched on, master delay changed.\n"
+           "Sent to the device: bands 1 to 11, the gain, PEQ ON and the master delay.\n";
+    QTest::newRow("Output-D") << true << false
+                              << "\nGain changed, delay changed.\n"
+                                 "Sent to the device: bands 1 to 3, the gain and the delay.\n";
+    QTest::newRow("IN-1, the device does not take the gain")
+        << false << true
+        << "\nThe device did not take the gain: the gain, PEQ ON and the master delay were not sent. The program "
+           "holds the imported bands; import again once the device answers.\n";
 }
 
 void TestGraphMenu::applySendsGainPeqAndDelayAfterTheBands()
 {
     // A text whose preamp and delay the channel takes.
     QFETCH(bool, output);
+    QFETCH(bool, refuseGain);
+    QFETCH(QString, report);
     connectDevice();
+    if (refuseGain)
+        m_link->addRule("(01$025", "(01$999"); // an answer that is not the echo
     const EqChannel channel = output ? EqChannel::output(3) : EqChannel::input(0);
     EqFilterList filters = EqFilterText::parse(QString::fromLatin1(TwoFilters));
     filters.preampDb = -3.5;
@@ -741,6 +756,8 @@ void TestGraphMenu::applySendsGainPeqAndDelayAfterTheBands()
     EqualiserExchangeActions actions(m_window, *m_window, *m_prompts, *m_window, [&] { changed = true; });
     actions.applyImport(channel, r, QStringLiteral("room.txt"));
 
+    // Stored whatever the device does; sent in order, up to what it did
+    // not take.
     QCOMPARE(m_image, r.image);
     QVERIFY(changed);
     QList<QByteArray> frames;
@@ -749,6 +766,9 @@ void TestGraphMenu::applySendsGainPeqAndDelayAfterTheBands()
     if (output) {
         frames << "(01" + CommandBody::outputGain(3, m_image.outGain(3));
         frames << "(01" + CommandBody::outputDelay(3, m_image.delaySteps(3));
+    } else if (refuseGain) {
+        for (int attempt = 0; attempt < 17; ++attempt)
+            frames << "(01" + CommandBody::inputGain('1', m_image.inGain(0));
     } else {
         frames << "(01" + CommandBody::inputGain('1', m_image.inGain(0));
         frames << "(01" + CommandBody::inputPeqOn('1', true);
@@ -757,13 +777,11 @@ void TestGraphMenu::applySendsGainPeqAndDelayAfterTheBands()
     QCOMPARE(m_link->writes().mid(written), frames);
     QVERIFY(m_image.inGain(0) != before.inGain(0) || output);
     QVERIFY(m_image.outGain(3) != before.outGain(3) || !output);
-    const QString text = m_prompts->messages.constLast().text;
-    QVERIFY2(text.contains(output ? QLatin1String("\nGain changed, delay changed.\n"
-                                                  "Sent to the device: bands 1 to 3, the gain and the delay.\n")
-                                  : QLatin1String("\nGain changed, PEQ switched on, master delay changed.\n"
-                                                  "Sent to the device: bands 1 to 11, the gain, PEQ ON and the "
-                                                  "master delay.\n")),
-             qPrintable(text));
+    const RecordingPrompts::Message &m = m_prompts->messages.constLast();
+    QVERIFY2(m.text.startsWith(QLatin1String("room.txt: 2 filters into bands 1 to 2 of ")), qPrintable(m.text));
+    QVERIFY2(m.text.contains(report), qPrintable(m.text));
+    if (refuseGain)
+        QCOMPARE(m.icon, Icon::Warning);
 }
 
 void TestGraphMenu::exportWritesTheLibraryText_data()
