@@ -9,14 +9,18 @@
 //     corvane-bench-eqimport --shot menu FILE
 //     corvane-bench-eqimport --shot compare FILE
 //     corvane-bench-eqimport --shot import FILE
+//     corvane-bench-eqimport --shot preview FILE
 //                                         the graph's menu on the IN-1 page,
-//                                         the comparison with a file, or the
+//                                         the comparison with a file, the
 //                                         window after an offline import into
-//                                         IN-1, as a picture of the screen
+//                                         IN-1, or the preview of an import
+//                                         of fourteen filters into IN-1, as a
+//                                         picture of the screen
 //
 // Each band command waits 50 ms before it is written and 60 ms for the
 // echo: those fixed waits are what the import cannot do without while it
-// sends band by band. Run --shot under a display (e.g. Xvfb); the timing
+// sends band by band. The preview is applied at once, without switching
+// PEQ on, so that only band commands are sent. Run --shot under a display (e.g. Xvfb); the timing
 // runs under any platform (QT_QPA_PLATFORM=offscreen).
 
 #include "SimulatorHost.h"
@@ -25,12 +29,14 @@
 #include "link/CommandExchange.h"
 #include "link/ConnectSequence.h"
 #include "model/ProgramImage.h"
+#include "ui/dialogs/EqImportPreview.h"
 #include "ui/main/GraphMenu.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/Skin.h"
 #include "ui/main/UserPrompts.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
@@ -60,6 +66,32 @@ const char *const TenFilters = "Filter Settings file\n"
                                "Filter  8: ON  PK       Fc   2000 Hz  Gain  -2.5 dB  Q  3.00\n"
                                "Filter  9: ON  HSC      Fc   6300 Hz  Gain  -1.5 dB\n"
                                "Filter 10: ON  PK       Fc  12500 Hz  Gain   1.0 dB  Q  0.70\n";
+
+// More filters than the bands of an input: the preview shows the fit.
+const char *const FourteenFilters = "Filter  1: ON  PK  Fc   28 Hz  Gain  -4.0 dB  Q  4.0\n"
+                                    "Filter  2: ON  PK  Fc   45 Hz  Gain  -6.5 dB  Q  5.0\n"
+                                    "Filter  3: ON  PK  Fc   70 Hz  Gain   2.5 dB  Q  2.0\n"
+                                    "Filter  4: ON  PK  Fc  110 Hz  Gain  -5.0 dB  Q  6.0\n"
+                                    "Filter  5: ON  PK  Fc  160 Hz  Gain   3.0 dB  Q  3.0\n"
+                                    "Filter  6: ON  PK  Fc  240 Hz  Gain  -3.0 dB  Q  4.0\n"
+                                    "Filter  7: ON  PK  Fc  380 Hz  Gain   1.5 dB  Q  1.5\n"
+                                    "Filter  8: ON  PK  Fc  600 Hz  Gain  -2.0 dB  Q  2.5\n"
+                                    "Filter  9: ON  PK  Fc  950 Hz  Gain   2.0 dB  Q  3.0\n"
+                                    "Filter 10: ON  PK  Fc 1500 Hz  Gain  -2.5 dB  Q  4.0\n"
+                                    "Filter 11: ON  PK  Fc 2400 Hz  Gain   1.0 dB  Q  2.0\n"
+                                    "Filter 12: ON  PK  Fc 3800 Hz  Gain  -3.5 dB  Q  5.0\n"
+                                    "Filter 13: ON  PK  Fc 6000 Hz  Gain   2.0 dB  Q  1.0\n"
+                                    "Filter 14: ON  HSC Fc 9000 Hz  Gain  -2.0 dB\n";
+
+// "Apply" in the import's preview, PEQ left as it is.
+int applyPreview(QDialog &dialog)
+{
+    auto *preview = qobject_cast<EqImportPreview *>(&dialog);
+    if (!preview)
+        return int(QDialog::Rejected);
+    preview->peqOnBox()->setChecked(false);
+    return int(QDialog::Accepted);
+}
 
 // Answers the window's questions: the queued paths, messages kept, dialogs
 // handed to a function (shown for a picture) or rejected.
@@ -151,6 +183,7 @@ int measure(int runs)
     if (!b.start(true))
         return 1;
     b.prompts.path = b.writeFile(QStringLiteral("ten.txt"), TenFilters);
+    b.prompts.onDialog = applyPreview;
     const int waitMs = CommandExchange::SettleWaitMs + CommandExchange::ReplyWaitMs;
     std::printf("import of 10 filters into IN-1 while connected (paced line), %d runs\n", runs);
     std::printf("%5s %9s %10s %12s %8s\n", "run", "commands", "total ms", "waits ms", "ratio");
@@ -166,7 +199,7 @@ int measure(int runs)
         QTest::qWait(50);
         const int commands = b.bandCommands;
         if (b.prompts.messages.size() != messages + 1
-            || !b.prompts.messages.constLast().contains(QLatin1String("Sent to the device."))) {
+            || !b.prompts.messages.constLast().contains(QLatin1String("Sent to the device: "))) {
             std::fprintf(stderr, "the import did not reach the device: %s\n",
                          qPrintable(b.prompts.messages.value(b.prompts.messages.size() - 1)));
             return 1;
@@ -222,11 +255,25 @@ int shoot(const QString &name, const QString &file)
     if (name == QLatin1String("import")) {
         b.image.setPeqOn(0, 1);
         b.prompts.path = b.writeFile(QStringLiteral("ten.txt"), TenFilters);
+        b.prompts.onDialog = applyPreview;
         b.window->graphMenu().importEqualiser();
         QTest::qWait(400);
         return Bench::grab(b.window.get(), file) ? 0 : 1;
     }
-    std::fprintf(stderr, "unknown picture %s (menu, compare, import)\n", qPrintable(name));
+    if (name == QLatin1String("preview")) {
+        b.prompts.path = b.writeFile(QStringLiteral("room-left.txt"), FourteenFilters);
+        bool ok = false;
+        b.prompts.onDialog = [&](QDialog &dialog) {
+            dialog.move(b.window->pos() + QPoint(80, 60));
+            dialog.show();
+            QTest::qWait(500);
+            ok = Bench::grab(&dialog, file);
+            return int(QDialog::Rejected);
+        };
+        b.window->graphMenu().importEqualiser();
+        return ok ? 0 : 1;
+    }
+    std::fprintf(stderr, "unknown picture %s (menu, compare, import, preview)\n", qPrintable(name));
     return 2;
 }
 

@@ -16,6 +16,7 @@
 #include "ui/dialogs/ConnectDialog.h"
 #include "ui/dialogs/CustomConfigurationDialog.h"
 #include "ui/dialogs/DeviceInfoDialog.h"
+#include "ui/dialogs/EqImportPreview.h"
 #include "ui/dialogs/ExitConfirmDialog.h"
 #include "ui/dialogs/InputSelectDialog.h"
 #include "ui/dialogs/PanelLockDialog.h"
@@ -491,10 +492,15 @@ void TestEndToEnd::importFromTheGraphMenu()
             import = a;
     QVERIFY(import);
     menu->hide();
+    // The preview is applied as it is shown.
+    m_rig.prompts().onDialog = [](QDialog &dialog) {
+        return qobject_cast<EqImportPreview *>(&dialog) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
     import->trigger();
+    m_rig.prompts().onDialog = nullptr;
 
     QVERIFY(!m_rig.prompts().messages.isEmpty());
-    QVERIFY2(m_rig.prompts().messages.constLast().text.contains(QLatin1String("Sent to the device.")),
+    QVERIFY2(m_rig.prompts().messages.constLast().text.contains(QLatin1String("Sent to the device: ")),
              qPrintable(m_rig.prompts().messages.constLast().text));
     QVERIFY(bandCommands() >= before + 2);
     QCOMPARE(m_rig.window().commandStatusText(), QLatin1String(LinkText::ResponseOk));

@@ -10,12 +10,18 @@
 #include "files/ConfigFile.h"
 #include "files/EqChannel.h"
 #include "files/EqExport.h"
+#include "files/EqFilterText.h"
+#include "files/EqFit.h"
 #include "files/EqImport.h"
 #include "link/CommandBodies.h"
 #include "model/ProgramComparison.h"
 #include "model/ProgramImage.h"
 #include "ui/controls/HandCursorPicture.h"
 #include "ui/dialogs/ComparisonDialog.h"
+#include "ui/dialogs/EqImportPreview.h"
+#include "ui/dialogs/EqPreviewGraph.h"
+#include "ui/main/ChannelBandSwitches.h"
+#include "ui/main/EqualiserExchangeActions.h"
 #include "ui/main/GraphMenu.h"
 #include "ui/main/MainWindow.h"
 #include "ui/panels/BandEditor.h"
@@ -23,10 +29,14 @@
 #include "ui/panels/OutputPeqPanel.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -56,6 +66,23 @@ const char *const ThreeFilters = "Preamp: -4.5 dB\n"
                                  "Filter 3: ON PK Fc 1010 Hz Gain -3.2 dB Q 2.00\n";
 const char *const TwoFilters = "Filter 1: ON NO Fc 3000 Hz Q 10.0\n"
                                "Filter 2: ON HSC Fc 8000 Hz Gain -2.0 dB\n";
+// More filters than an output has bands, fewer than an input has.
+const char *const SixFilters = "Filter 1: ON PK Fc 45 Hz Gain -6.5 dB Q 3.0\n"
+                               "Filter 2: ON PK Fc 120 Hz Gain 3.0 dB Q 1.2\n"
+                               "Filter 3: ON LSC Fc 90 Hz Gain 4.0 dB\n"
+                               "Filter 4: ON PK Fc 900 Hz Gain -2.5 dB Q 2.0\n"
+                               "Filter 5: ON PK Fc 3500 Hz Gain 2.0 dB Q 4.0\n"
+                               "Filter 6: ON HSC Fc 9000 Hz Gain -3.0 dB\n";
+
+// The graph of the preview against the curves of `r`.
+void checkPreviewCurves(const EqImportPreview &preview, const EqChannel &channel, const char *text)
+{
+    QList<PeqBand> bands;
+    for (int b = 0; b < channel.bandCount(); ++b)
+        bands << channel.band(preview.importResult().image, b);
+    QCOMPARE(preview.graph()->fileCurve(), EqFit::textCurve(EqFilterText::parse(QString::fromLatin1(text)).filters));
+    QCOMPARE(preview.graph()->deviceCurve(), EqFit::bandsCurve(bands));
+}
 
 void clickPicture(QWidget *window, int id)
 {
@@ -102,6 +129,14 @@ private slots:
     void importSendsEveryBandOfTheChannel();
     void importIntoLinkedOutputEditsTheLead();
     void deviceThatStopsAnsweringEndsTheSending();
+    void previewShowsTheFitAndOnlyApplyStores_data();
+    void previewShowsTheFitAndOnlyApplyStores();
+    void bandsToUseLimitTheImport_data();
+    void bandsToUseLimitTheImport();
+    void peqBoxSwitchesTheInputOn_data();
+    void peqBoxSwitchesTheInputOn();
+    void applySendsGainPeqAndDelayAfterTheBands_data();
+    void applySendsGainPeqAndDelayAfterTheBands();
     void exportWritesTheLibraryText_data();
     void exportWritesTheLibraryText();
     void exportLeavesOutBandsSwitchedOff();
@@ -114,6 +149,9 @@ private:
     void connectDevice();
     QString filterFile(const char *text, const QString &name = QStringLiteral("filters.txt"));
     void rightClickGraph();
+    // The next import's preview answered by `answer` (by default "Apply"
+    // as shown), through the dialog's own buttons.
+    void answerPreview(const std::function<void(EqImportPreview &)> &answer = {}, bool apply = true);
 
     QTemporaryDir m_config;
     QTemporaryDir m_files;
@@ -176,6 +214,19 @@ QString TestGraphMenu::filterFile(const char *text, const QString &name)
     return path;
 }
 
+void TestGraphMenu::answerPreview(const std::function<void(EqImportPreview &)> &answer, bool apply)
+{
+    m_prompts->onDialog = [answer, apply](QDialog &dialog) {
+        auto *preview = qobject_cast<EqImportPreview *>(&dialog);
+        if (!preview)
+            return int(QDialog::Rejected);
+        if (answer)
+            answer(*preview);
+        QTest::mouseClick(apply ? preview->applyButton() : preview->cancelButton(), Qt::LeftButton);
+        return preview->result();
+    };
+}
+
 void TestGraphMenu::rightClickGraph()
 {
     QWidget *graph = m_window->findChild<QWidget *>(QStringLiteral("graph1259"));
@@ -233,6 +284,7 @@ void TestGraphMenu::offlineImportStoresAndSwitchesOn()
         = EqImport::importText(before, EqChannel::input(1), QString::fromLatin1(ThreeFilters));
     QCOMPARE(expected.outcome, EqImportResult::Outcome::Snapped); // the preamp is left out
 
+    answerPreview();
     m_prompts->openPath = filterFile(ThreeFilters);
     m_window->graphMenu().importEqualiser();
 
@@ -299,9 +351,11 @@ void TestGraphMenu::refusedTextChangesNothing()
     const ProgramImage before = m_image;
     const BandActiveFlags flags = m_window->bandFlags();
 
+    answerPreview();
     m_prompts->openPath = filterFile(text.constData(), QStringLiteral("refused.txt"));
     m_window->graphMenu().importEqualiser();
 
+    QVERIFY(m_prompts->dialogTitles.isEmpty()); // no preview of a refused text
     QCOMPARE(m_image, before);
     QVERIFY(m_window->bandFlags().input == flags.input);
     QVERIFY(m_window->bandFlags().savedInput == flags.savedInput);
@@ -356,14 +410,17 @@ void TestGraphMenu::importSendsEveryBandOfTheChannel()
     const ProgramImage before = m_image;
     const qsizetype written = m_link->writes().size();
 
+    answerPreview();
     m_prompts->openPath = filterFile(TwoFilters);
     m_window->graphMenu().importEqualiser();
 
-    // Every band, the imported ones and those left None, in band order.
+    // Every band, the imported ones and those left None, in band order;
+    // then "PEQ ON", which the preview offers checked for an input whose
+    // equaliser is off.
     QList<QByteArray> expected;
     for (int b = 0; b < ProgramImage::InputBandCount; ++b)
         expected << "(01" + CommandBody::inputBand(digit, b, m_image.inputBand(input, b));
-    QCOMPARE(m_link->writes().mid(written), expected);
+    QCOMPARE(m_link->writes().mid(written), expected + QList<QByteArray>{"(01" + CommandBody::inputPeqOn(digit, true)});
     QVERIFY(expected[0].startsWith(QByteArray("(01$021") + digit + "00005"));
     QVERIFY(expected[2].startsWith(QByteArray("(01$021") + digit + "02000"));
 
@@ -380,11 +437,14 @@ void TestGraphMenu::importSendsEveryBandOfTheChannel()
     QCOMPARE(m_window->commandStatusText(), QStringLiteral("Responsion..................[ Ok ]"));
     QVERIFY(m_window->session().linkIdle);
     QCOMPARE(m_prompts->messages.size(), 1);
-    const EqImportResult result
-        = EqImport::importText(before, EqChannel::input(input), QString::fromLatin1(TwoFilters));
+    EqImportOptions options;
+    options.peqOn = true;
+    const EqImportResult result = EqImport::apply(before, EqChannel::input(input),
+                                                  EqFilterText::parse(QString::fromLatin1(TwoFilters)), options);
+    QCOMPARE(m_image, result.image);
     QCOMPARE(m_prompts->messages[0].icon,
              result.outcome == EqImportResult::Outcome::Exact ? Icon::Information : Icon::Warning);
-    QVERIFY(m_prompts->messages[0].text.contains(QLatin1String("Sent to the device.")));
+    QVERIFY(m_prompts->messages[0].text.contains(QLatin1String("\nSent to the device: bands 1 to 11 and PEQ ON.\n")));
     if (linked)
         QVERIFY(m_prompts->messages[0].text.contains(QLatin1String("IN-1 and IN-2 are linked")));
 }
@@ -400,6 +460,7 @@ void TestGraphMenu::importIntoLinkedOutputEditsTheLead()
     const ProgramImage before = m_image;
     const qsizetype written = m_link->writes().size();
 
+    answerPreview();
     m_prompts->openPath = filterFile(TwoFilters);
     m_window->graphMenu().importEqualiser();
 
@@ -430,6 +491,7 @@ void TestGraphMenu::deviceThatStopsAnsweringEndsTheSending()
     m_device->silent = true;
     const qsizetype written = m_link->writes().size();
 
+    answerPreview();
     m_prompts->openPath = filterFile(TwoFilters);
     m_window->graphMenu().importEqualiser();
 
@@ -441,8 +503,285 @@ void TestGraphMenu::deviceThatStopsAnsweringEndsTheSending()
     QCOMPARE(m_image.inputBand(0, 0).type, quint8(5)); // the program holds the import
     const RecordingPrompts::Message &m = m_prompts->messages.constLast();
     QCOMPARE(m.icon, Icon::Warning);
-    QVERIFY2(m.text.contains(QLatin1String("The device did not take band 1: bands 1 to 11 were not sent.")),
+    QVERIFY2(m.text.contains(QLatin1String("The device did not take band 1: bands 1 to 11 were not sent. PEQ ON "
+                                           "was not sent either.")),
              qPrintable(m.text));
+}
+
+void TestGraphMenu::previewShowsTheFitAndOnlyApplyStores_data()
+{
+    QTest::addColumn<bool>("apply");
+    QTest::newRow("Cancel") << false;
+    QTest::newRow("Apply") << true;
+}
+
+void TestGraphMenu::previewShowsTheFitAndOnlyApplyStores()
+{
+    QFETCH(bool, apply);
+    fillBands(m_device->program);
+    connectDevice();
+    clickPicture(m_window, OutCPeq);
+    const ProgramImage before = m_image;
+    const BandActiveFlags flags = m_window->bandFlags();
+    const qsizetype written = m_link->writes().size();
+    const EqChannel channel = EqChannel::output(2);
+    const EqImportResult expected = EqImport::importText(before, channel, QString::fromLatin1(SixFilters));
+    QVERIFY(expected.fitted);
+
+    // What the operator sees before answering; nothing has moved yet.
+    bool shown = false;
+    answerPreview(
+        [&](EqImportPreview &preview) {
+            shown = true;
+            QCOMPARE(m_image, before);
+            QCOMPARE(m_link->writes().size(), written);
+            QCOMPARE(preview.importResult().image, expected.image);
+            QCOMPARE(preview.summary()->text(), QStringLiteral("6 filters fitted into bands 1 to 3 of Output-C."));
+            QCOMPARE(preview.quality()->text(), expected.qualityLine());
+            QVERIFY(preview.quality()->text().startsWith(QLatin1String("fit: RMS ")));
+            for (const EqMessage &m : expected.messages)
+                QVERIFY2(preview.report()->toPlainText().contains(m.lineText()), qPrintable(m.lineText()));
+            QVERIFY(preview.report()->isReadOnly());
+            QCOMPARE(preview.bandsBox()->value(), 3);
+            QCOMPARE(preview.bandsBox()->maximum(), 3);
+            QVERIFY(preview.peqOnBox()->isHidden()); // an output has no PEQ ON
+            QCOMPARE(preview.applyButton()->text(), QStringLiteral("Apply"));
+            checkPreviewCurves(preview, channel, SixFilters);
+            QVERIFY(preview.graph()->fileCurve() != preview.graph()->deviceCurve());
+        },
+        apply);
+    m_prompts->openPath = filterFile(SixFilters);
+    m_window->graphMenu().importEqualiser();
+    QVERIFY(shown);
+    QCOMPARE(m_prompts->dialogTitles.constLast(), QStringLiteral("Import equaliser into Output-C from filters.txt"));
+
+    if (!apply) {
+        QCOMPARE(m_image, before);
+        QVERIFY(m_window->bandFlags().output == flags.output);
+        QCOMPARE(m_link->writes().size(), written);
+        QVERIFY(m_prompts->messages.isEmpty());
+        return;
+    }
+    QCOMPARE(m_image, expected.image);
+    QCOMPARE(m_link->writes().mid(written),
+             (QList<QByteArray>{"(01" + CommandBody::outputBand(2, 0, m_image.outputBand(2, 0)),
+                                "(01" + CommandBody::outputBand(2, 1, m_image.outputBand(2, 1)),
+                                "(01" + CommandBody::outputBand(2, 2, m_image.outputBand(2, 2))}));
+    QCOMPARE(m_prompts->messages.size(), 1);
+    const QString text = m_prompts->messages[0].text;
+    QVERIFY2(text.startsWith(QLatin1String("filters.txt: 6 filters fitted into bands 1 to 3 of Output-C.\n")
+                             + expected.qualityLine() + QLatin1String(".\nGain unchanged, delay unchanged.\n")
+                             + QLatin1String("Sent to the device: bands 1 to 3.\n")),
+             qPrintable(text));
+}
+
+void TestGraphMenu::bandsToUseLimitTheImport_data()
+{
+    QTest::addColumn<int>("bands");
+    QTest::addColumn<bool>("fitted");
+    QTest::newRow("1 band") << 1 << true;
+    QTest::newRow("4 bands") << 4 << true;
+    QTest::newRow("6 bands, exactly the filters") << 6 << false;
+    QTest::newRow("10 bands") << 10 << false;
+    QTest::newRow("all 11") << 11 << false;
+}
+
+void TestGraphMenu::bandsToUseLimitTheImport()
+{
+    QFETCH(int, bands);
+    QFETCH(bool, fitted);
+    fillBands(m_device->program);
+    m_device->program.setPeqOn(0, 1);
+    connectDevice();
+    clickPicture(m_window, In1Peq);
+    QTest::mouseClick(qobject_cast<InputPeqPanel *>(m_window->panel(Kind::InputPeq))->editor().onSwitch(10),
+                      Qt::LeftButton); // band 11 switched off by the operator
+    const ProgramImage before = m_image;
+    const BandActiveFlags flags = m_window->bandFlags();
+    const qsizetype written = m_link->writes().size();
+    const EqChannel channel = EqChannel::input(0);
+    EqImportOptions options;
+    options.bands = bands;
+    const EqImportResult expected
+        = EqImport::apply(before, channel, EqFilterText::parse(QString::fromLatin1(SixFilters)), options);
+    QCOMPARE(expected.fitted, fitted);
+
+    QList<double> curvesAtAll;
+    answerPreview([&](EqImportPreview &preview) {
+        curvesAtAll = QList<double>(preview.graph()->deviceCurve().begin(), preview.graph()->deviceCurve().end());
+        preview.bandsBox()->setValue(bands);
+        QCOMPARE(preview.options().bands, bands == 11 ? 0 : bands);
+        QCOMPARE(preview.importResult().image, expected.image);
+        QCOMPARE(preview.importResult().bandsChanged, bands);
+        QCOMPARE(preview.quality()->text(), expected.qualityLine());
+        checkPreviewCurves(preview, channel, SixFilters);
+        if (bands < 6) // fewer bands than filters: the device's response differs from the one with all bands
+            QVERIFY(QList<double>(preview.graph()->deviceCurve().begin(), preview.graph()->deviceCurve().end())
+                    != curvesAtAll);
+        if (bands < 11)
+            QVERIFY2(
+                preview.summary()->text().endsWith(
+                    QStringLiteral("%1 kept as %2.")
+                        .arg(bands == 10 ? QStringLiteral("band 11") : QStringLiteral("bands %1 to 11").arg(bands + 1),
+                             bands == 10 ? QStringLiteral("it is") : QStringLiteral("they are"))),
+                qPrintable(preview.summary()->text()));
+    });
+    m_prompts->openPath = filterFile(SixFilters);
+    m_window->graphMenu().importEqualiser();
+
+    // Bands 1 .. K as the preview showed them, switched on where they are
+    // not None; the others, their switches and IN-2 as they were.
+    for (int b = 0; b < ProgramImage::InputBandCount; ++b) {
+        const size_t i = size_t(b);
+        QCOMPARE(m_image.inputBand(0, b), b < bands ? expected.image.inputBand(0, b) : before.inputBand(0, b));
+        QCOMPARE(m_window->bandFlags().input[0][i],
+                 b < bands ? (m_image.inputBand(0, b).type != 0 ? 1 : 0) : flags.input[0][i]);
+        QCOMPARE(m_image.inputBand(1, b), before.inputBand(1, b));
+    }
+    QCOMPARE(m_window->bandFlags().input[0][10], bands == 11 ? (m_image.inputBand(0, 10).type != 0 ? 1 : 0) : 0);
+    QList<QByteArray> frames;
+    for (int b = 0; b < bands; ++b)
+        frames << "(01" + CommandBody::inputBand('1', b, m_image.inputBand(0, b));
+    QCOMPARE(m_link->writes().mid(written), frames);
+    const QString text = m_prompts->messages.constLast().text;
+    QVERIFY2(text.contains(QLatin1String("PEQ already on")), qPrintable(text));
+    QVERIFY2(
+        text.contains(QStringLiteral("\nSent to the device: %1.\n")
+                          .arg(bands == 1 ? QStringLiteral("band 1") : QStringLiteral("bands 1 to %1").arg(bands))),
+        qPrintable(text));
+}
+
+void TestGraphMenu::peqBoxSwitchesTheInputOn_data()
+{
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<bool>("linked");
+    QTest::newRow("switched on") << true << false;
+    QTest::newRow("left off") << false << false;
+    QTest::newRow("linked, switched on") << true << true;
+}
+
+void TestGraphMenu::peqBoxSwitchesTheInputOn()
+{
+    QFETCH(bool, checked);
+    QFETCH(bool, linked);
+    fillBands(m_device->program);
+    m_device->program.setInputLink(linked);
+    connectDevice();
+    clickPicture(m_window, In2Peq);
+    QCOMPARE(m_image.peqOn(1), 0);
+    const BandActiveFlags flags = m_window->bandFlags();
+    const qsizetype written = m_link->writes().size();
+
+    answerPreview([&](EqImportPreview &preview) {
+        QVERIFY(!preview.peqOnBox()->isHidden());
+        QVERIFY(preview.peqOnBox()->isChecked());
+        QVERIFY(preview.importResult().peqSwitchedOn);
+        if (!checked)
+            QTest::mouseClick(preview.peqOnBox(), Qt::LeftButton);
+        QCOMPARE(preview.options().peqOn, checked);
+        QCOMPARE(preview.importResult().peqSwitchedOn, checked);
+        QCOMPARE(preview.importResult().image.peqOn(1), checked ? 1 : 0);
+    });
+    m_prompts->openPath = filterFile(TwoFilters);
+    m_window->graphMenu().importEqualiser();
+
+    const char digit = linked ? '0' : '2';
+    for (int i = 0; i < ProgramImage::InputCount; ++i)
+        QCOMPARE(m_image.peqOn(i), checked && (linked || i == 1) ? 1 : 0);
+    QList<QByteArray> frames;
+    for (int b = 0; b < ProgramImage::InputBandCount; ++b)
+        frames << "(01" + CommandBody::inputBand(digit, b, m_image.inputBand(1, b));
+    if (checked)
+        frames << "(01" + CommandBody::inputPeqOn(digit, true);
+    QCOMPARE(m_link->writes().mid(written), frames);
+    // The imported bands count once PEQ is on; the live switches follow it.
+    const auto &live = m_window->bandFlags().input[1];
+    const auto &saved = m_window->bandFlags().savedInput[1];
+    QCOMPARE(saved, (std::array<int, 11>{1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    if (checked)
+        QCOMPARE(live, saved);
+    if (!linked)
+        QVERIFY(m_window->bandFlags().input[0] == flags.input[0]);
+    const QString text = m_prompts->messages.constLast().text;
+    QVERIFY2(text.contains(checked ? QLatin1String("PEQ switched on") : QLatin1String("PEQ left off")),
+             qPrintable(text));
+    QVERIFY2(text.contains(checked ? QLatin1String("\nSent to the device: bands 1 to 11 and PEQ ON.\n")
+                                   : QLatin1String("\nSent to the device: bands 1 to 11.\n")),
+             qPrintable(text));
+}
+
+void TestGraphMenu::applySendsGainPeqAndDelayAfterTheBands_data()
+{
+    QTest::addColumn<bool>("output");
+    QTest::addColumn<bool>("refuseGain");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("IN-1 with its equaliser off")
+        << false << false
+        << "\nGain changed, PEQ switched on, master delay changed.\n"
+           "Sent to the device: bands 1 to 11, the gain, PEQ ON and the master delay.\n";
+    QTest::newRow("Output-D") << true << false
+                              << "\nGain changed, delay changed.\n"
+                                 "Sent to the device: bands 1 to 3, the gain and the delay.\n";
+    QTest::newRow("IN-1, the device does not take the gain")
+        << false << true
+        << "\nThe device did not take the gain: the gain, PEQ ON and the master delay were not sent. The program "
+           "holds the imported bands; import again once the device answers.\n";
+}
+
+void TestGraphMenu::applySendsGainPeqAndDelayAfterTheBands()
+{
+    // A text whose preamp and delay the channel takes.
+    QFETCH(bool, output);
+    QFETCH(bool, refuseGain);
+    QFETCH(QString, report);
+    connectDevice();
+    if (refuseGain)
+        m_link->addRule("(01$025", "(01$999"); // an answer that is not the echo
+    const EqChannel channel = output ? EqChannel::output(3) : EqChannel::input(0);
+    EqFilterList filters = EqFilterText::parse(QString::fromLatin1(TwoFilters));
+    filters.preampDb = -3.5;
+    filters.preampLine = 3;
+    filters.delayMs = 2.5;
+    filters.delayLine = 4;
+    EqImportOptions options;
+    options.peqOn = true;
+    const ProgramImage before = m_image;
+    const EqImportResult r = EqImport::apply(before, channel, filters, options);
+    QVERIFY(r.gainChanged);
+    QVERIFY(r.delayChanged);
+    QCOMPARE(r.peqSwitchedOn, !output);
+    const qsizetype written = m_link->writes().size();
+
+    bool changed = false;
+    EqualiserExchangeActions actions(m_window, *m_window, *m_prompts, *m_window, [&] { changed = true; });
+    actions.applyImport(channel, r, QStringLiteral("room.txt"));
+
+    // Stored whatever the device does; sent in order, up to what it did
+    // not take.
+    QCOMPARE(m_image, r.image);
+    QVERIFY(changed);
+    QList<QByteArray> frames;
+    for (int b = 0; b < channel.bandCount(); ++b)
+        frames << "(01" + ChannelBandSwitches::bandCommand(m_image, channel, b);
+    if (output) {
+        frames << "(01" + CommandBody::outputGain(3, m_image.outGain(3));
+        frames << "(01" + CommandBody::outputDelay(3, m_image.delaySteps(3));
+    } else if (refuseGain) {
+        for (int attempt = 0; attempt < 17; ++attempt)
+            frames << "(01" + CommandBody::inputGain('1', m_image.inGain(0));
+    } else {
+        frames << "(01" + CommandBody::inputGain('1', m_image.inGain(0));
+        frames << "(01" + CommandBody::inputPeqOn('1', true);
+        frames << "(01" + CommandBody::masterDelay(0, m_image.masterDelay(0));
+    }
+    QCOMPARE(m_link->writes().mid(written), frames);
+    QVERIFY(m_image.inGain(0) != before.inGain(0) || output);
+    QVERIFY(m_image.outGain(3) != before.outGain(3) || !output);
+    const RecordingPrompts::Message &m = m_prompts->messages.constLast();
+    QVERIFY2(m.text.startsWith(QLatin1String("room.txt: 2 filters into bands 1 to 2 of ")), qPrintable(m.text));
+    QVERIFY2(m.text.contains(report), qPrintable(m.text));
+    if (refuseGain)
+        QCOMPARE(m.icon, Icon::Warning);
 }
 
 void TestGraphMenu::exportWritesTheLibraryText_data()

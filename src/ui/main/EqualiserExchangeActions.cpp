@@ -9,14 +9,20 @@
 #include "files/EqFilterText.h"
 #include "files/EqImport.h"
 #include "files/SafeFile.h"
+#include "link/CommandBodies.h"
 #include "link/DeviceController.h"
 #include "link/LinkObserver.h"
 #include "model/BandActiveFlags.h"
 #include "model/ProgramImage.h"
+#include "ui/dialogs/EqImportPreview.h"
+#include "ui/panels/InputSwitches.h"
 #include "ui/panels/PanelContext.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 using Icon = UserPrompts::Icon;
 
@@ -33,9 +39,25 @@ QString bandRange(int first, int last)
     return QStringLiteral("bands %1 to %2").arg(first + 1).arg(last + 1);
 }
 
-QString filterCount(int n)
+// "the gain", "the gain and PEQ ON", "the gain, PEQ ON and the delay"
+QString joinedList(const QStringList &items)
 {
-    return n == 1 ? QStringLiteral("1 filter") : QStringLiteral("%1 filters").arg(n);
+    if (items.size() <= 1)
+        return items.value(0);
+    return items.mid(0, items.size() - 1).join(QLatin1String(", ")) + QLatin1String(" and ") + items.constLast();
+}
+
+// "the gain was", "the gain and the delay were"
+QString itemsWere(const QStringList &items)
+{
+    return joinedList(items) + (items.size() == 1 ? QLatin1String(" was") : QLatin1String(" were"));
+}
+
+QString capitalised(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
 }
 
 QString reportLines(const QList<EqMessage> &messages)
@@ -47,6 +69,61 @@ QString reportLines(const QList<EqMessage> &messages)
 }
 
 } // namespace
+
+// "Gain changed, PEQ switched on, master delay unchanged."
+QString EqualiserExchangeActions::changesLine(const EqChannel &channel, const EqImportResult &r, bool peqWasOff,
+                                              bool peqOffNow)
+{
+    QStringList changes;
+    changes << (r.gainChanged ? QStringLiteral("gain changed") : QStringLiteral("gain unchanged"));
+    if (!channel.isOutput()) {
+        if (peqWasOff && !peqOffNow)
+            changes << QStringLiteral("PEQ switched on");
+        else if (peqOffNow)
+            changes << QStringLiteral("PEQ left off");
+        else
+            changes << QStringLiteral("PEQ already on");
+    }
+    const QString delay = channel.isOutput() ? QStringLiteral("delay") : QStringLiteral("master delay");
+    changes << delay + (r.delayChanged ? QLatin1String(" changed") : QLatin1String(" unchanged"));
+    return capitalised(changes.join(QLatin1String(", ")) + QLatin1Char('.'));
+}
+
+// "Sent to the device: bands 1 to 11, the gain and PEQ ON."
+QString EqualiserExchangeActions::sentLine(const QList<Command> &commands, int bands)
+{
+    QStringList items;
+    if (bands > 0)
+        items << bandRange(0, bands - 1);
+    for (qsizetype c = bands; c < commands.size(); ++c)
+        items << commands[c].what;
+    return QStringLiteral("Sent to the device: %1.").arg(joinedList(items));
+}
+
+// "The device did not take band 4: bands 4 to 11 were not sent. The gain was
+// not sent either. ..." or "The device did not take the gain: the gain and
+// the delay were not sent. ..."
+QString EqualiserExchangeActions::notSentLine(const QList<Command> &commands, int failed, int bands)
+{
+    QString sentence;
+    QStringList rest;
+    if (failed < bands) {
+        sentence = QStringLiteral("The device did not take band %1: %2 not sent.")
+                       .arg(failed + 1)
+                       .arg(bandRange(failed, bands - 1)
+                            + (failed == bands - 1 ? QLatin1String(" was") : QLatin1String(" were")));
+        for (qsizetype c = bands; c < commands.size(); ++c)
+            rest << commands[c].what;
+        if (!rest.isEmpty())
+            sentence += QStringLiteral(" %1 not sent either.").arg(capitalised(itemsWere(rest)));
+    } else {
+        for (qsizetype c = failed; c < commands.size(); ++c)
+            rest << commands[c].what;
+        sentence
+            = QStringLiteral("The device did not take %1: %2 not sent.").arg(commands[failed].what, itemsWere(rest));
+    }
+    return sentence + QStringLiteral(" The program holds the imported bands; import again once the device answers.");
+}
 
 const QStringList &EqualiserExchangeActions::exportFilters()
 {
@@ -116,70 +193,114 @@ void EqualiserExchangeActions::importBands(const EqChannel &channel)
         return;
     }
 
-    ProgramImage &image = m_context.image();
-    const EqImportResult r = EqImport::apply(image, channel, EqFilterText::read(read.bytes));
+    // The preview works out the import; nothing is stored before "Apply".
+    EqImportPreview preview(m_context.image(), channel, EqFilterText::read(read.bytes), fileName, m_owner);
+    const EqImportResult &r = preview.importResult();
     if (r.outcome == EqImportResult::Outcome::Refused) {
         m_prompts.showMessage(m_owner, Icon::Error, ImportTitle,
                               QStringLiteral("Nothing was imported into %1 from %2; the program is unchanged.\n\n%3")
                                   .arg(channel.name(), fileName, reportLines(r.messages)));
         return;
     }
+    if (m_prompts.execDialog(preview) != QDialog::Accepted)
+        return;
+    applyImport(channel, preview.importResult(), fileName);
+}
 
-    // Stored and switched on first, then sent, as a panel edit is.
-    for (int b = 0; b < channel.bandCount(); ++b)
-        channel.setBand(image, b, channel.band(r.image, b));
-    ChannelBandSwitches::setFromTypes(m_context.bandFlags(), image, channel);
+void EqualiserExchangeActions::applyImport(const EqChannel &channel, const EqImportResult &r, const QString &fileName)
+{
+    const bool peqWasOff = channel.equaliserOff(m_context.image());
+    const QList<Command> commands = store(channel, r);
     bool sent = false;
-    const int failedBand = sendBands(channel, &sent);
+    const int failed = send(commands, &sent);
     if (m_changed)
         m_changed();
 
     QStringList lines;
-    const int count = channel.bandCount();
-    if (r.imported == 0)
-        lines << QStringLiteral("%1: no filter is switched on; %2 of %3 set to None.")
-                     .arg(fileName, bandRange(0, count - 1), channel.name());
-    else if (r.imported == count)
-        lines << QStringLiteral("%1: %2 into %3 of %4.")
-                     .arg(fileName, filterCount(r.imported), bandRange(0, count - 1), channel.name());
-    else
-        lines << QStringLiteral("%1: %2 into %3 of %4; %5 set to None.")
-                     .arg(fileName, filterCount(r.imported), bandRange(0, r.imported - 1), channel.name(),
-                          bandRange(r.imported, count - 1));
-    if (failedBand >= 0)
-        lines << QStringLiteral("The device did not take band %1: %2 not sent. The program holds the imported "
-                                "bands; import again once the device answers.")
-                     .arg(failedBand + 1)
-                     .arg(bandRange(failedBand, count - 1)
-                          + (failedBand == count - 1 ? QLatin1String(" was") : QLatin1String(" were")));
+    lines << QStringLiteral("%1: %2.").arg(fileName, EqImportPreview::summaryText(r, channel));
+    lines << r.qualityLine() + QLatin1Char('.');
+    lines << changesLine(channel, r, peqWasOff, channel.equaliserOff(m_context.image()));
+    if (failed >= 0)
+        lines << notSentLine(commands, failed, std::min(r.bandsChanged, channel.bandCount()));
     else if (sent)
-        lines << QStringLiteral("Sent to the device.");
+        lines << sentLine(commands, std::min(r.bandsChanged, channel.bandCount()));
     else
         lines << QStringLiteral("Not connected: stored in the program only.");
     if (!r.messages.isEmpty())
         lines << QString() << reportLines(r.messages);
 
-    const bool warn = failedBand >= 0 || r.outcome == EqImportResult::Outcome::Snapped;
+    const bool warn = failed >= 0 || r.outcome == EqImportResult::Outcome::Snapped;
     m_prompts.showMessage(m_owner, warn ? Icon::Warning : Icon::Information, ImportTitle,
                           lines.join(QLatin1Char('\n')));
 }
 
-int EqualiserExchangeActions::sendBands(const EqChannel &channel, bool *sent)
+QList<EqualiserExchangeActions::Command> EqualiserExchangeActions::store(const EqChannel &channel,
+                                                                         const EqImportResult &r)
+{
+    ProgramImage &image = m_context.image();
+    BandActiveFlags &flags = m_context.bandFlags();
+    const bool input = !channel.isOutput();
+    const int k = channel.index();
+    const int changed = std::clamp(r.bandsChanged, 0, channel.bandCount());
+
+    // Bands switched on as a whole-band edit in the panel switches them; the
+    // bands after those changed keep their switches.
+    const BandActiveFlags flagsBefore = flags;
+    for (int b = 0; b < changed; ++b)
+        channel.setBand(image, b, channel.band(r.image, b));
+    ChannelBandSwitches::setFromTypes(flags, image, channel);
+    for (size_t b = size_t(changed); b < size_t(channel.bandCount()); ++b) {
+        for (size_t o = 0; o < flags.output.size() && !input; ++o)
+            flags.output[o][b] = flagsBefore.output[o][b];
+        for (size_t i = 0; i < flags.input.size() && input; ++i) {
+            flags.input[i][b] = flagsBefore.input[i][b];
+            flags.savedInput[i][b] = flagsBefore.savedInput[i][b];
+        }
+    }
+    QList<Command> commands;
+    for (int b = 0; b < changed; ++b)
+        commands.append({ChannelBandSwitches::bandCommand(image, channel, b), bandRange(b, b)});
+
+    // The gain as the gain page stores it: both inputs while they are linked.
+    if (r.gainChanged && input) {
+        const bool linked = image.inputLink();
+        for (int i = 0; i < ProgramImage::InputCount; ++i)
+            if (linked || i == k)
+                image.setInGain(i, r.image.inGain(k));
+        commands.append(
+            {CommandBody::inputGain(CommandBody::inputDigit(k, linked), image.inGain(k)), QStringLiteral("the gain")});
+    } else if (r.gainChanged) {
+        image.setOutGain(k, r.image.outGain(k));
+        commands.append({CommandBody::outputGain(k, image.outGain(k)), QStringLiteral("the gain")});
+    }
+    // "PEQ ON" as its switch sets it: the saved band switches come back.
+    if (input && r.peqSwitchedOn && channel.equaliserOff(image))
+        commands.append({InputSwitches::switchPeq(image, flags, k, true), QStringLiteral("PEQ ON")});
+    if (r.delayChanged && input) {
+        image.setMasterDelay(k, r.image.masterDelay(k));
+        commands.append({CommandBody::masterDelay(k, image.masterDelay(k)), QStringLiteral("the master delay")});
+    } else if (r.delayChanged) {
+        image.setDelaySteps(k, r.image.delaySteps(k));
+        commands.append({CommandBody::outputDelay(k, image.delaySteps(k)), QStringLiteral("the delay")});
+    }
+    return commands;
+}
+
+int EqualiserExchangeActions::send(const QList<Command> &commands, bool *sent)
 {
     *sent = false;
     DeviceController &device = m_context.device();
-    for (int b = 0; b < channel.bandCount(); ++b) {
-        const QByteArray body = ChannelBandSwitches::bandCommand(m_context.image(), channel, b);
-        switch (device.sendParameter(body)) {
+    for (qsizetype c = 0; c < commands.size(); ++c) {
+        switch (device.sendParameter(commands[c].body)) {
         case CommandExchange::Outcome::NotSent:
             // The port is closed: offline from the start, or lost on the way.
-            return *sent ? b : -1;
+            return *sent ? int(c) : -1;
         case CommandExchange::Outcome::Accepted:
             *sent = true;
             break;
         case CommandExchange::Outcome::Failed:
         case CommandExchange::Outcome::PortLost:
-            return b;
+            return int(c);
         }
     }
     return -1;

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
+#include <QString>
 #include <QStringList>
 
 #include <functional>
 
 class EqChannel;
+struct EqImportResult;
 class LinkObserver;
 class PanelContext;
 class QWidget;
@@ -15,9 +19,12 @@ class UserPrompts;
 // operator's file dialogs and messages.
 //
 // Export writes the bands that are switched on. Import reads a filter text,
-// snaps it to the device's steps, stores the channel's bands, switches them
-// on and sends every band of the channel to a connected device, as the
-// channel's panel would; a refused text changes nothing.
+// snaps or fits it to the device's steps and shows the result beside the
+// file's response (EqImportPreview), where the operator picks the bands to
+// use and whether to switch the input's equaliser on. Only "Apply" stores
+// the channel's bands (and the gain, PEQ ON and delay the text changes),
+// switches the bands on and sends them to a connected device, as the
+// channel's panels would; "Cancel" and a refused text change nothing.
 class EqualiserExchangeActions
 {
 public:
@@ -33,10 +40,27 @@ public:
     void exportBands(const EqChannel &channel);
     void importBands(const EqChannel &channel);
 
+    // What "Apply" in the preview does with the import `r` of the file
+    // `fileName`: stores bands 1 .. r.bandsChanged of the channel and
+    // switches them on, stores the gain, PEQ ON and delay that `r` changed,
+    // sends all of it in that order (bands first) and reports.
+    void applyImport(const EqChannel &channel, const EqImportResult &r, const QString &fileName);
+
 private:
-    // The band that the device did not take, or -1 when every band went
-    // out or nothing could be sent (port closed: *sent is false).
-    int sendBands(const EqChannel &channel, bool *sent);
+    struct Command {
+        QByteArray body;
+        QString what; // "band 3", "the gain", "PEQ ON", "the delay"
+    };
+    // Stores what `r` changes in the program image and the band switches
+    // and gives the commands that send it, in order.
+    QList<Command> store(const EqChannel &channel, const EqImportResult &r);
+    // The command that the device did not take, or -1 when every command
+    // went out or nothing could be sent (port closed: *sent is false).
+    int send(const QList<Command> &commands, bool *sent);
+    // `bands`: how many of `commands` are band commands (they come first).
+    static QString sentLine(const QList<Command> &commands, int bands);
+    static QString changesLine(const EqChannel &channel, const EqImportResult &r, bool peqWasOff, bool peqOffNow);
+    static QString notSentLine(const QList<Command> &commands, int failed, int bands);
 
     QWidget *m_owner;
     PanelContext &m_context;
