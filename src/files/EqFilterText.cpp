@@ -99,8 +99,10 @@ private:
 };
 
 // Reads a number token; on failure `why` says what is wrong with it (the
-// caller puts the key before it).
-std::optional<Number> readNumber(const QString &token, Separator separator, QString *why = nullptr)
+// caller puts the key before it). Only frequencies reach the thousands: a
+// gain or a Q of "1.414" among decimal commas keeps its point.
+std::optional<Number> readNumber(const QString &token, Separator separator, QString *why = nullptr,
+                                 bool frequency = false)
 {
     const QRegularExpressionMatch m = numberPattern().match(token);
     if (!m.hasMatch()) {
@@ -110,7 +112,7 @@ std::optional<Number> readNumber(const QString &token, Separator separator, QStr
     }
     QString digits = m.captured(1);
     const qsizetype commas = digits.count(QLatin1Char(','));
-    if (separator == Separator::Comma && pointGroupPattern().match(digits).hasMatch()) {
+    if (frequency && separator == Separator::Comma && pointGroupPattern().match(digits).hasMatch()) {
         digits.remove(QLatin1Char('.')); // "8.000" among decimal commas is 8000
     } else if (digits.contains(QLatin1Char('.')) || commas > 1) {
         digits.remove(QLatin1Char(',')); // thousands groups before a decimal point
@@ -325,7 +327,7 @@ FilterLine readFilter(const QString &body, Separator separator)
             }
         }
         QString why;
-        const std::optional<Number> n = readNumber(written, separator, &why);
+        const std::optional<Number> n = readNumber(written, separator, &why, key == QLatin1String("Fc"));
         if (!n) {
             problem = key + QLatin1Char(' ') + why;
             return std::nullopt;

@@ -176,6 +176,8 @@ void TestEqExchange::readsRealWorldLines_data()
         << "Filter 1: ON PK Fc 1,276.5 Hz Gain -5 dB Q 4" << 1 << 1 << 1276.5 << -5.0 << 4.0 << none << none;
     QTest::newRow("three decimals after a comma, decimal commas elsewhere")
         << "Filter 1: ON PK Fc 100 Hz Gain -5,0 dB Q 1,414" << 1 << 1 << 100.0 << -5.0 << 1.414 << none << none;
+    QTest::newRow("thousands after a point among decimal commas, a Q keeps its point")
+        << "Filter 1: ON PK Fc 8.000 Hz Gain -5,5 dB Q 1.414" << 1 << 1 << 8000.0 << -5.5 << 1.414 << none << none;
     QTest::newRow("a comma after 0 is a decimal comma")
         << "Filter 1: ON PK Fc 100 Hz Gain -5 dB Q 0,707" << 1 << 1 << 100.0 << -5.0 << 0.707 << none << none;
 }
