@@ -537,6 +537,7 @@ FilterLine readRow(const QStringList &fields, const Table &table, Separator sepa
     QString gain;
     QString q;
     QString slope;
+    QString problem; // a value this reader cannot take, told once the row is known to be on
     qsizetype i = 0;
     for (qsizetype c = 0; c < table.keys.size() && i < fields.size(); ++c) {
         const QString &key = table.keys[c];
@@ -567,16 +568,16 @@ FilterLine readRow(const QStringList &fields, const Table &table, Separator sepa
             q = value;
         } else if (key.startsWith(QLatin1String("slope2")) || key == QLatin1String("shape")
                    || key == QLatin1String("frequency2") || key == QLatin1String("q2")) {
-            if (!value.isEmpty())
-                return refuse(QStringLiteral("%1 \"%2\": the column %1 cannot be read").arg(table.names[c], value));
+            if (!value.isEmpty() && problem.isEmpty())
+                problem = QStringLiteral("%1 \"%2\": the column %1 cannot be read").arg(table.names[c], value);
         } else if (key.startsWith(QLatin1String("slope"))) {
             slope = value;
         }
         // Number, Control, Bandwidth and the T60 columns change nothing.
     }
-    for (; i < fields.size(); ++i)
+    for (; i < fields.size() && problem.isEmpty(); ++i)
         if (!fields[i].isEmpty())
-            return refuse(QStringLiteral("\"%1\" stands after the table's last column").arg(fields[i]));
+            problem = QStringLiteral("\"%1\" stands after the table's last column").arg(fields[i]);
 
     const QString state = enabled.toUpper();
     if (state == QLatin1String("FALSE") || state == QLatin1String("OFF") || state == QLatin1String("NO")
@@ -592,6 +593,13 @@ FilterLine readRow(const QStringList &fields, const Table &table, Separator sepa
                                         : QStringLiteral("Enabled is True or False, not \"%1\"").arg(enabled));
     if (type.isEmpty())
         return refuse(QStringLiteral("the row has no type"));
+    if (type.compare(QLatin1String("None"), Qt::CaseInsensitive) == 0) {
+        FilterLine r;
+        r.outcome = FilterLine::Outcome::Empty;
+        return r;
+    }
+    if (!problem.isEmpty())
+        return refuse(problem);
 
     QString body = QStringLiteral("ON ") + type;
     if (!slope.isEmpty()) {

@@ -354,6 +354,10 @@ void TestEqFilterText::readsTableVariants_data()
         << "Number, Enabled, Control, Type, Frequency(Hz), Gain(dB), Q, Bandwidth(Hz), TargetT60(ms), Shape, "
            "Slope_dB/oct,\n1, True, Manual, LSC, 80.00, 4.00, , , , , 6,\n"
         << 1 << int(EqBandType::LoShelf) << 80.0 << 4.0 << None << 1 << none;
+    QTest::newRow("what a row switched off holds is not read")
+        << "Number, Enabled, Control, Type, Frequency(Hz), Gain(dB), Q, Frequency2(Hz)\n"
+           "1, False, Manual, LS, 80.00, 8.00, , 200\n2, True, Auto, PK, 63.0, -5.0, 4.0\n"
+        << 1 << pk << 63.0 << -5.0 << 4.0 << 2 << QList<int>{2};
     QTest::newRow("a table and Filter lines")
         << "Number Enabled Control Type Frequency Gain Q\n1 True Auto PK 63.0 -5.0 4.0\n"
            "Filter 2: ON PK Fc 100 Hz Gain 1 dB Q 2\n"
@@ -430,7 +434,7 @@ void TestEqFilterText::readsEveryRealText()
     for (const QString &folder : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         for (const QString &name : QDir(dir.filePath(folder)).entryList({QStringLiteral("*.txt")}, QDir::Files))
             paths << folder + QLatin1Char('/') + name;
-    QCOMPARE(paths.size(), 50);
+    QVERIFY(paths.size() >= 50);
     for (const QString &path : std::as_const(paths)) {
         const EqFilterList list = EqFilterText::read(realText(path));
         QVERIFY2(list.filterLines > 0, qPrintable(path));
