@@ -40,25 +40,69 @@ const QRegularExpression &ambiguousPattern()
     return re;
 }
 
+// One thousands group and a point: "8.000", "12.000". Texts written with
+// decimal commas group their thousands with points.
+const QRegularExpression &pointGroupPattern()
+{
+    static const QRegularExpression re(QStringLiteral("^[+-]?[1-9]\\d{0,2}\\.\\d{3}$"));
+    return re;
+}
+
 struct Number {
     double value = 0.0;
     QString unit; // upper case, "" when none was glued on
 };
 
 // What the digits of a number (without unit) show about the separator.
-Separator evidenceOf(const QString &digits)
+// "8.000" shows a point only as long as no number shows a decimal comma.
+enum class Evidence { None, Point, WeakPoint, Comma };
+
+Evidence evidenceOf(const QString &digits)
 {
     const qsizetype commas = digits.count(QLatin1Char(','));
+    if (pointGroupPattern().match(digits).hasMatch())
+        return Evidence::WeakPoint;
     if (digits.contains(QLatin1Char('.')) || commas > 1)
-        return Separator::Point;
+        return Evidence::Point;
     if (commas == 1 && !ambiguousPattern().match(digits).hasMatch())
-        return Separator::Comma;
-    return Separator::Unknown;
+        return Evidence::Comma;
+    return Evidence::None;
 }
 
+// Gathers the evidence of the numbers of a text.
+class SeparatorVote
+{
+public:
+    void add(const QString &words)
+    {
+        for (const QString &word : words.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QRegularExpressionMatch m = numberPattern().match(word);
+            if (!m.hasMatch())
+                continue;
+            const Evidence e = evidenceOf(m.captured(1));
+            m_point = m_point || e == Evidence::Point;
+            m_weakPoint = m_weakPoint || e == Evidence::WeakPoint;
+            m_comma = m_comma || e == Evidence::Comma;
+        }
+    }
+    Separator result() const
+    {
+        if (m_comma)
+            return m_point ? Separator::Unknown : Separator::Comma;
+        return m_point || m_weakPoint ? Separator::Point : Separator::Unknown;
+    }
+
+private:
+    bool m_point = false;
+    bool m_weakPoint = false;
+    bool m_comma = false;
+};
+
 // Reads a number token; on failure `why` says what is wrong with it (the
-// caller puts the key before it).
-std::optional<Number> readNumber(const QString &token, Separator separator, QString *why = nullptr)
+// caller puts the key before it). Only frequencies reach the thousands: a
+// gain or a Q of "1.414" among decimal commas keeps its point.
+std::optional<Number> readNumber(const QString &token, Separator separator, QString *why = nullptr,
+                                 bool frequency = false)
 {
     const QRegularExpressionMatch m = numberPattern().match(token);
     if (!m.hasMatch()) {
@@ -68,7 +112,9 @@ std::optional<Number> readNumber(const QString &token, Separator separator, QStr
     }
     QString digits = m.captured(1);
     const qsizetype commas = digits.count(QLatin1Char(','));
-    if (digits.contains(QLatin1Char('.')) || commas > 1) {
+    if (frequency && separator == Separator::Comma && pointGroupPattern().match(digits).hasMatch()) {
+        digits.remove(QLatin1Char('.')); // "8.000" among decimal commas is 8000
+    } else if (digits.contains(QLatin1Char('.')) || commas > 1) {
         digits.remove(QLatin1Char(',')); // thousands groups before a decimal point
     } else if (commas == 1) {
         if (ambiguousPattern().match(digits).hasMatch()) {
@@ -124,7 +170,7 @@ struct FilterLine {
     enum class Outcome { Filter, Off, Empty, Refused };
     Outcome outcome = Outcome::Refused;
     EqFilter filter;
-    QString why;
+    QString why; // why it is refused; for a table row switched off, its Enabled value
 };
 
 FilterLine refuse(const QString &why)
@@ -135,29 +181,36 @@ FilterLine refuse(const QString &why)
     return r;
 }
 
-// What a type word becomes; an empty optional with a reason when the type
-// has no band type here.
+// What a type word becomes; a reason instead when the type has no band
+// type here.
 struct TypeMapping {
     int bandType = 0;
+    int shelfOrder = 2;
+    bool cornerFrequency = false;
     QString refusal;
 };
 
-// `type` is the word in upper case, `written` as the text has it.
+// `type` is the word in upper case, `written` as the text has it, `slope`
+// the dB per octave written after it.
 TypeMapping mapType(const QString &type, const QString &written, std::optional<double> slope)
 {
     using namespace EqBandType;
-    const auto refused = [](const QString &why) { return TypeMapping{0, why}; };
-    int bandType = 0;
-    if (type == QLatin1String("PK") || type == QLatin1String("PEQ"))
-        bandType = Peaking;
-    else if (type == QLatin1String("LS") || type == QLatin1String("LSC") || type == QLatin1String("LSQ"))
-        bandType = LoShelf;
-    else if (type == QLatin1String("HS") || type == QLatin1String("HSC") || type == QLatin1String("HSQ"))
-        bandType = HiShelf;
+    const auto refused = [](const QString &why) { return TypeMapping{0, 2, false, why}; };
+    TypeMapping m;
+    // LS and HS give the corner of the shelf, LSC and HSC its half-gain
+    // frequency, and LSQ and HSQ a second-order shelf of their own Q.
+    const auto is
+        = [&type](const char *a, const char *b) { return type == QLatin1String(a) || type == QLatin1String(b); };
+    if (is("PK", "PEQ"))
+        m.bandType = Peaking;
+    else if (is("LS", "HS"))
+        m = TypeMapping{type.startsWith(QLatin1Char('L')) ? LoShelf : HiShelf, 2, true, {}};
+    else if (is("LSC", "HSC") || is("LSQ", "HSQ"))
+        m = TypeMapping{type.startsWith(QLatin1Char('L')) ? LoShelf : HiShelf, 2, false, {}};
     else if (type == QLatin1String("NO"))
-        bandType = Notch;
+        m.bandType = Notch;
     else if (type == QLatin1String("BP"))
-        bandType = Bandpass;
+        m.bandType = Bandpass;
     else if (type.startsWith(QLatin1String("LP")) || type.startsWith(QLatin1String("HP")))
         return refused(QStringLiteral("%1 is a low-pass or high-pass filter: the equaliser has no such band "
                                       "(an output's crossover sets them)")
@@ -170,13 +223,20 @@ TypeMapping mapType(const QString &type, const QString &written, std::optional<d
                            .arg(written));
 
     if (slope) {
-        if (!isShelf(bandType))
+        if (!isShelf(m.bandType))
             return refused(QStringLiteral("%1 takes no slope").arg(written));
-        if (std::abs(*slope - 12.0) > 1e-9)
-            return refused(QStringLiteral("a shelf of %1 dB per octave: the device's shelves have 12 dB per octave")
+        if (type.endsWith(QLatin1Char('Q')))
+            return refused(QStringLiteral("%1 takes a Q, not a slope").arg(written));
+        if (std::abs(*slope - 6.0) < 1e-9)
+            m.shelfOrder = 1;
+        else if (std::abs(*slope - 12.0) < 1e-9)
+            m.shelfOrder = 2;
+        else
+            return refused(QStringLiteral("a shelf of %1 dB per octave: only shelves of 6 or 12 dB per octave "
+                                          "can be imported")
                                .arg(numberText(*slope)));
     }
-    return TypeMapping{bandType, {}};
+    return m;
 }
 
 // A number written in thousands groups separated by spaces ("1 276",
@@ -240,6 +300,8 @@ FilterLine readFilter(const QString &body, Separator separator)
 
     EqFilter f;
     f.bandType = mapping.bandType;
+    f.shelfOrder = mapping.shelfOrder;
+    f.cornerFrequency = mapping.cornerFrequency;
     f.typeText = typeText;
     std::optional<double> frequency;
 
@@ -265,7 +327,7 @@ FilterLine readFilter(const QString &body, Separator separator)
             }
         }
         QString why;
-        const std::optional<Number> n = readNumber(written, separator, &why);
+        const std::optional<Number> n = readNumber(written, separator, &why, key == QLatin1String("Fc"));
         if (!n) {
             problem = key + QLatin1Char(' ') + why;
             return std::nullopt;
@@ -348,18 +410,213 @@ FilterLine readFilter(const QString &body, Separator separator)
     return r;
 }
 
-// Commands of equaliser configurations that the filters of one channel
-// cannot be read past: they pick channels or devices, read other files,
-// make filters conditional, or shape the sound in ways no band can.
-const QStringList &refusedCommands()
+// Why a command of an equaliser configuration cannot be imported, or ""
+// when it can be passed over: these make filters conditional or shape the
+// sound in ways no band can.
+QString refusalOf(const QString &word, const QString &written)
 {
-    static const QStringList words = {
-        QStringLiteral("include"),   QStringLiteral("if"),          QStringLiteral("elseif"),
-        QStringLiteral("else"),      QStringLiteral("endif"),       QStringLiteral("stage"),
-        QStringLiteral("graphiceq"), QStringLiteral("convolution"), QStringLiteral("delay"),
-        QStringLiteral("copy"),      QStringLiteral("eval"),        QStringLiteral("loudnesscorrection"),
-    };
-    return words;
+    QString why;
+    if (word == QLatin1String("if") || word == QLatin1String("elseif") || word == QLatin1String("else")
+        || word == QLatin1String("endif"))
+        why = QStringLiteral("the equaliser cannot make filters depend on a condition");
+    else if (word == QLatin1String("stage"))
+        why = QStringLiteral("the filters below it act only at one stage of the computer's sound path");
+    else if (word == QLatin1String("graphiceq"))
+        why = QStringLiteral("a graphic equaliser curve is not a list of filters");
+    else if (word == QLatin1String("convolution"))
+        why = QStringLiteral("an impulse response is not a list of filters");
+    else if (word == QLatin1String("eval"))
+        why = QStringLiteral("expressions are not worked out here");
+    else if (word == QLatin1String("loudnesscorrection"))
+        why = QStringLiteral("a correction that follows the volume has no band");
+    else
+        return {};
+    return QStringLiteral("\"%1:\" cannot be imported: %2").arg(written, why);
+}
+
+// A value with its unit, glued on or as the next word: "-3 dB", "2.5ms",
+// "120 samples". The unit is in upper case, "" when none is given.
+struct Amount {
+    double value = 0.0;
+    QString unit;
+};
+
+std::optional<Amount> amountOf(const QString &rest, Separator separator)
+{
+    const QStringList parts = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.isEmpty() || parts.size() > 2)
+        return std::nullopt;
+    const std::optional<Number> n = readNumber(parts[0], separator);
+    if (!n || (parts.size() == 2 && !n->unit.isEmpty()))
+        return std::nullopt;
+    return Amount{n->value, parts.size() == 2 ? parts[1].toUpper() : n->unit};
+}
+
+// REW's table export: a header naming the columns ("Number Enabled Control
+// Type Frequency(Hz) Gain(dB) Q Bandwidth(Hz) ..."), then a row for each
+// filter, its values separated by spaces or tabs, by commas or semicolons.
+// Section titles ("Crossover_filters") may stand between the rows.
+struct Table {
+    QChar separator;   // ' ' for spaces and tabs
+    QStringList names; // as the header writes them
+    QStringList keys;  // the names in lower case, letters and digits only, without the unit
+    QString problem;   // why its rows cannot be read
+};
+
+// "Frequency(Hz)" -> "frequency", "Slope_dB/oct" -> "slopedboct", "_Q2_" -> "q2".
+QString columnKey(const QString &name)
+{
+    QString key;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('('))
+            break;
+        if (c.isLetterOrNumber())
+            key += c.toLower();
+    }
+    return key;
+}
+
+// The values of a line of a table; trailing empty values are dropped.
+QStringList tableFields(const QString &line, QChar separator)
+{
+    if (separator == QLatin1Char(' '))
+        return line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList fields = line.split(separator);
+    for (QString &field : fields)
+        field = field.trimmed();
+    while (!fields.isEmpty() && fields.last().isEmpty())
+        fields.removeLast();
+    return fields;
+}
+
+std::optional<Table> tableHeader(const QString &line)
+{
+    static const QRegularExpression header(QStringLiteral("^number\\s*[,;]?\\s*enabled\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (!header.match(line).hasMatch())
+        return std::nullopt;
+    Table t;
+    t.separator = line.contains(QLatin1Char(';'))   ? QLatin1Char(';')
+                  : line.contains(QLatin1Char(',')) ? QLatin1Char(',')
+                                                    : QLatin1Char(' ');
+    t.names = tableFields(line, t.separator);
+    for (const QString &name : std::as_const(t.names))
+        t.keys.append(columnKey(name));
+    if (!t.keys.contains(QLatin1String("type")) || !t.keys.contains(QLatin1String("frequency")))
+        t.problem = QStringLiteral("a table of filters without a Type and a Frequency column cannot be read");
+    return t;
+}
+
+// A row begins with its number and has at least one more value.
+bool isRow(const QStringList &fields)
+{
+    static const QRegularExpression number(QStringLiteral("^\\d+$"));
+    return fields.size() >= 2 && number.match(fields[0]).hasMatch();
+}
+
+// A slope written after a type: "6dB", or "6" before "dB".
+qsizetype slopeWords(const QStringList &fields, qsizetype i, Separator separator)
+{
+    if (i >= fields.size())
+        return 0;
+    const std::optional<Number> n = readNumber(fields[i], separator);
+    if (n && n->unit == QLatin1String("DB"))
+        return 1;
+    if (n && n->unit.isEmpty() && i + 1 < fields.size() && fields[i + 1].toUpper() == QLatin1String("DB"))
+        return 2;
+    return 0;
+}
+
+// One row of a table, read as the Filter line it stands for.
+FilterLine readRow(const QStringList &fields, const Table &table, Separator separator)
+{
+    const bool spaced = table.separator == QLatin1Char(' ');
+    QString enabled;
+    QString type;
+    QString frequency;
+    QString gain;
+    QString q;
+    QString slope;
+    QString problem; // a value this reader cannot take, told once the row is known to be on
+    qsizetype i = 0;
+    for (qsizetype c = 0; c < table.keys.size() && i < fields.size(); ++c) {
+        const QString &key = table.keys[c];
+        QString value = fields[i++];
+        if (key == QLatin1String("type")) {
+            if (spaced) { // "LS 6dB": the slope is part of the type
+                for (qsizetype k = slopeWords(fields, i, separator); k > 0; --k)
+                    value += QLatin1Char(' ') + fields[i++];
+            }
+            type = value;
+        } else if (key == QLatin1String("frequency")) {
+            if (spaced && leadGroupPattern().match(value).hasMatch()) { // "1 276": thousands groups
+                while (i < fields.size()) {
+                    const QRegularExpressionMatch g = laterGroupPattern().match(fields[i]);
+                    if (!g.hasMatch())
+                        break;
+                    value += QLatin1Char(' ') + fields[i++];
+                    if (g.capturedLength(1) > 0 || g.capturedLength(2) > 0)
+                        break;
+                }
+            }
+            frequency = value;
+        } else if (key == QLatin1String("enabled")) {
+            enabled = value;
+        } else if (key == QLatin1String("gain")) {
+            gain = value;
+        } else if (key == QLatin1String("q")) {
+            q = value;
+        } else if (key.startsWith(QLatin1String("slope2")) || key == QLatin1String("shape")
+                   || key == QLatin1String("frequency2") || key == QLatin1String("q2")) {
+            if (!value.isEmpty() && problem.isEmpty())
+                problem = QStringLiteral("%1 \"%2\": the column %1 cannot be read").arg(table.names[c], value);
+        } else if (key.startsWith(QLatin1String("slope"))) {
+            slope = value;
+        }
+        // Number, Control, Bandwidth and the T60 columns change nothing.
+    }
+    for (; i < fields.size() && problem.isEmpty(); ++i)
+        if (!fields[i].isEmpty())
+            problem = QStringLiteral("\"%1\" stands after the table's last column").arg(fields[i]);
+
+    const QString state = enabled.toUpper();
+    if (state == QLatin1String("FALSE") || state == QLatin1String("OFF") || state == QLatin1String("NO")
+        || state == QLatin1String("0")) {
+        FilterLine r;
+        r.outcome = FilterLine::Outcome::Off;
+        r.why = enabled;
+        return r;
+    }
+    if (state != QLatin1String("TRUE") && state != QLatin1String("ON") && state != QLatin1String("YES")
+        && state != QLatin1String("1"))
+        return refuse(enabled.isEmpty() ? QStringLiteral("the row has no Enabled value")
+                                        : QStringLiteral("Enabled is True or False, not \"%1\"").arg(enabled));
+    if (type.isEmpty())
+        return refuse(QStringLiteral("the row has no type"));
+    if (type.compare(QLatin1String("None"), Qt::CaseInsensitive) == 0) {
+        FilterLine r;
+        r.outcome = FilterLine::Outcome::Empty;
+        return r;
+    }
+    if (!problem.isEmpty())
+        return refuse(problem);
+
+    QString body = QStringLiteral("ON ") + type;
+    if (!slope.isEmpty()) {
+        if (type.contains(QLatin1Char(' ')))
+            return refuse(QStringLiteral("the slope is given twice (\"%1\" and %2)").arg(type, slope));
+        const std::optional<Number> n = readNumber(slope, separator);
+        if (!n || !(n->unit.isEmpty() || n->unit == QLatin1String("DB")))
+            return refuse(QStringLiteral("slope \"%1\" is not understood").arg(slope));
+        body += QLatin1Char(' ') + slope + (n->unit.isEmpty() ? QStringLiteral(" dB") : QString());
+    }
+    if (!frequency.isEmpty())
+        body += QStringLiteral(" Fc ") + frequency;
+    if (!gain.isEmpty())
+        body += QStringLiteral(" Gain ") + gain;
+    if (!q.isEmpty())
+        body += QStringLiteral(" Q ") + q;
+    return readFilter(body, separator);
 }
 
 } // namespace
@@ -461,23 +718,57 @@ EqFilterList parse(const QString &text)
     for (QString &line : lines)
         line = plainSpaces(line).trimmed();
 
-    // The decimal separator the numbers of the filter and preamp lines show.
-    bool point = false;
-    bool comma = false;
-    for (const QString &line : std::as_const(lines)) {
+    // Where the tables are, and the decimal separator the numbers of the
+    // filter, preamp and delay lines and of the table rows show.
+    QList<Table> tables;
+    QList<qsizetype> headerOf(lines.size(), -1);
+    QList<qsizetype> rowOf(lines.size(), -1);
+    SeparatorVote vote;
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        const QString &line = lines[n];
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (const std::optional<Table> t = tableHeader(line)) {
+            tables.append(*t);
+            headerOf[n] = tables.size() - 1;
+            continue;
+        }
+        if (!tables.isEmpty()) {
+            const QStringList fields = tableFields(line, tables.last().separator);
+            if (isRow(fields)) {
+                rowOf[n] = tables.size() - 1;
+                for (const QString &field : fields)
+                    vote.add(field);
+                continue;
+            }
+        }
         const QRegularExpressionMatch f = filterLine.match(line);
         const QRegularExpressionMatch c = f.hasMatch() ? f : command.match(line);
-        if (!c.hasMatch() || (!f.hasMatch() && c.captured(1).toLower() != QLatin1String("preamp")))
-            continue;
-        const QStringList words = c.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        for (const QString &word : words) {
-            const QRegularExpressionMatch m = numberPattern().match(word);
-            const Separator e = m.hasMatch() ? evidenceOf(m.captured(1)) : Separator::Unknown;
-            point = point || e == Separator::Point;
-            comma = comma || e == Separator::Comma;
-        }
+        const QString word = c.captured(1).toLower();
+        if (f.hasMatch() || (c.hasMatch() && (word == QLatin1String("preamp") || word == QLatin1String("delay"))))
+            vote.add(c.captured(2));
     }
-    const Separator separator = point == comma ? Separator::Unknown : point ? Separator::Point : Separator::Comma;
+    const Separator separator = vote.result();
+
+    // Adds the filter of a Filter line or a table row.
+    const auto take = [&](int lineNumber, const FilterLine &r, const QString &offNote) {
+        switch (r.outcome) {
+        case FilterLine::Outcome::Filter: {
+            EqFilter filter = r.filter;
+            filter.line = lineNumber;
+            list.filters.append(filter);
+            break;
+        }
+        case FilterLine::Outcome::Off:
+            say(lineNumber, Kind::Note, offNote);
+            break;
+        case FilterLine::Outcome::Empty:
+            break;
+        case FilterLine::Outcome::Refused:
+            say(lineNumber, Kind::Refused, r.why);
+            break;
+        }
+    };
 
     for (qsizetype n = 0; n < lines.size(); ++n) {
         const int lineNumber = int(n) + 1;
@@ -485,26 +776,25 @@ EqFilterList parse(const QString &text)
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
 
+        if (headerOf[n] >= 0) {
+            if (const QString &problem = tables[headerOf[n]].problem; !problem.isEmpty())
+                say(lineNumber, Kind::Refused, problem);
+            continue;
+        }
+        if (rowOf[n] >= 0) {
+            const Table &table = tables[rowOf[n]];
+            if (!table.problem.isEmpty())
+                continue; // its header says why
+            ++list.filterLines;
+            const FilterLine r = readRow(tableFields(line, table.separator), table, separator);
+            take(lineNumber, r, QStringLiteral("switched off (Enabled %1): skipped").arg(r.why));
+            continue;
+        }
+
         const QRegularExpressionMatch f = filterLine.match(line);
         if (f.hasMatch()) {
             ++list.filterLines;
-            const FilterLine r = readFilter(f.captured(2), separator);
-            switch (r.outcome) {
-            case FilterLine::Outcome::Filter: {
-                EqFilter filter = r.filter;
-                filter.line = lineNumber;
-                list.filters.append(filter);
-                break;
-            }
-            case FilterLine::Outcome::Off:
-                say(lineNumber, Kind::Note, QStringLiteral("switched off (OFF): skipped"));
-                break;
-            case FilterLine::Outcome::Empty:
-                break;
-            case FilterLine::Outcome::Refused:
-                say(lineNumber, Kind::Refused, r.why);
-                break;
-            }
+            take(lineNumber, readFilter(f.captured(2), separator), QStringLiteral("switched off (OFF): skipped"));
             continue;
         }
         if (numberedWithoutColon.match(line).hasMatch()) {
@@ -517,38 +807,78 @@ EqFilterList parse(const QString &text)
         if (!c.hasMatch())
             continue; // a title or a note: not a command
         const QString word = c.captured(1).toLower();
+        const QString written = c.captured(1);
         const QString rest = c.captured(2).trimmed();
         if (word == QLatin1String("preamp")) {
-            const QStringList parts = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            std::optional<Number> v = parts.isEmpty() ? std::nullopt : readNumber(parts[0], separator);
-            const bool unitOk
-                = v && (v->unit.isEmpty() || v->unit == QLatin1String("DB"))
-                  && (parts.size() == 1
-                      || (parts.size() == 2 && v->unit.isEmpty() && parts[1].toUpper() == QLatin1String("DB")));
-            if (!v || !unitOk)
+            // Preamps add up, as the configuration applies them one after the other.
+            const std::optional<Amount> a = amountOf(rest, separator);
+            const bool level = a && (a->unit.isEmpty() || a->unit == QLatin1String("DB"));
+            const double sum = list.preampDb.value_or(0.0) + (level ? a->value : 0.0);
+            if (!level)
                 say(lineNumber, Kind::Ignored,
-                    QStringLiteral("Preamp \"%1\" ignored: the channel has no preamp").arg(rest));
-            else if (v->value != 0.0)
+                    QStringLiteral("Preamp \"%1\" left out: it is not a level such as \"Preamp: -3 dB\"").arg(rest));
+            else if (!std::isfinite(sum))
+                say(lineNumber, Kind::Ignored, QStringLiteral("Preamp \"%1\" left out: too large").arg(rest));
+            else {
+                list.preampDb = sum;
+                if (list.preampLine == 0)
+                    list.preampLine = lineNumber;
+            }
+            continue;
+        }
+        if (word == QLatin1String("delay")) {
+            // Delays add up like preamps.
+            const std::optional<Amount> a = amountOf(rest, separator);
+            const QString unit = a ? a->unit : QString();
+            if (unit == QLatin1String("MS")) {
+                const double sum = list.delayMs.value_or(0.0) + a->value;
+                if (a->value < 0.0)
+                    say(lineNumber, Kind::Ignored,
+                        QStringLiteral("Delay %1 ms not applied: a delay cannot be negative")
+                            .arg(numberText(a->value)));
+                else if (!std::isfinite(sum))
+                    say(lineNumber, Kind::Ignored, QStringLiteral("Delay \"%1\" not applied: too large").arg(rest));
+                else {
+                    list.delayMs = sum;
+                    if (list.delayLine == 0)
+                        list.delayLine = lineNumber;
+                }
+            } else if (unit == QLatin1String("SAMPLES") || unit == QLatin1String("SAMPLE")) {
                 say(lineNumber, Kind::Ignored,
-                    QStringLiteral("Preamp %1 dB ignored: the channel has no preamp (set its gain by hand if needed)")
-                        .arg(QString::asprintf("%.1f", v->value)));
+                    QStringLiteral("Delay %1 samples not applied: give the delay in ms (the device's sample rate "
+                                   "is not known here)")
+                        .arg(numberText(a->value)));
+            } else {
+                say(lineNumber, Kind::Ignored,
+                    QStringLiteral("Delay \"%1\" not applied: it is not a time such as \"Delay: 2.5 ms\"").arg(rest));
+            }
             continue;
         }
         if (word == QLatin1String("channel") || word == QLatin1String("device")) {
             if (list.filterLines > 0)
-                say(lineNumber, Kind::Refused,
-                    QStringLiteral("\"%1:\" after the first filter: the text holds filters of several channels "
-                                   "or devices; give the filters of one channel only")
-                        .arg(c.captured(1)));
+                say(lineNumber, Kind::Ignored,
+                    QStringLiteral("\"%1: %2\" not applied: the filters of every %3 in the text are imported "
+                                   "together into the chosen channel")
+                        .arg(written, rest, word));
             else
                 say(lineNumber, Kind::Note,
                     QStringLiteral("\"%1: %2\" passed over: every filter below goes into the chosen channel")
-                        .arg(c.captured(1), rest));
+                        .arg(written, rest));
             continue;
         }
-        if (refusedCommands().contains(word)) {
-            say(lineNumber, Kind::Refused,
-                QStringLiteral("\"%1:\" cannot be imported: only Filter and Preamp lines are read").arg(c.captured(1)));
+        if (word == QLatin1String("include")) {
+            say(lineNumber, Kind::Ignored,
+                QStringLiteral("\"%1: %2\" not applied: only this text's own filters are read").arg(written, rest));
+            continue;
+        }
+        if (word == QLatin1String("copy")) {
+            say(lineNumber, Kind::Ignored,
+                QStringLiteral("\"%1: %2\" not applied: channels are not mixed here, only the filters are read")
+                    .arg(written, rest));
+            continue;
+        }
+        if (const QString why = refusalOf(word, written); !why.isEmpty()) {
+            say(lineNumber, Kind::Refused, why);
             continue;
         }
         // Any other command (a title such as "Equaliser: Generic" or

@@ -12,10 +12,20 @@
 //     Filter  1: ON  PK       Fc   63.0 Hz  Gain  -5.0 dB  Q  4.00
 //     Filter: ON LSC Fc 105 Hz Gain 5.5 dB
 //     Preamp: -3 dB
+//     Delay: 2.5 ms
 //
 // in any case and spacing, with "Q" or "BW Oct", with or without a filter
-// number. Lines that are not commands (titles, notes) and commands that do
-// not concern the filters are passed over; "#" starts a comment.
+// number, and the table a measurement program exports instead:
+//
+//     Number Enabled Control Type Frequency(Hz) Gain(dB) Q
+//     1 True Auto PK 546.0 -18.10 4.318
+//
+// its values separated by spaces, tabs, commas or semicolons. Lines that are
+// not commands (titles, notes) and commands that do not concern the filters
+// are passed over; "#" starts a comment. Commands that pick channels or
+// devices, read other files or copy channels are left out with a message;
+// those that make filters conditional or shape the sound in ways no band can
+// refuse the text.
 namespace EqFilterText {
 
 // Filter texts are small; anything larger is not one.

@@ -143,9 +143,9 @@ void TestEqExchange::readsRealWorldLines_data()
                                   << QList<int>{1};
     QTest::newRow("empty slot") << "Filter 8: ON None" << 0 << 0 << 0.0 << None << None << none << none;
     QTest::newRow("preamp") << "Preamp: -3 dB\nFilter 1: ON PK Fc 63 Hz Gain -5 dB Q 4" << 1 << 1 << 63.0 << -5.0 << 4.0
-                            << QList<int>{1} << none;
-    QTest::newRow("preamp glued, lower case") << "preamp: -6.5db\nFilter 1: ON PK Fc 63 Hz Gain -5 dB Q 4" << 1 << 1
-                                              << 63.0 << -5.0 << 4.0 << QList<int>{1} << none;
+                            << none << none;
+    QTest::newRow("preamp glued, lower case")
+        << "preamp: -6.5db\nFilter 1: ON PK Fc 63 Hz Gain -5 dB Q 4" << 1 << 1 << 63.0 << -5.0 << 4.0 << none << none;
     QTest::newRow("preamp of nothing") << "Preamp: 0.0 dB\nFilter 1: ON PK Fc 63 Hz Gain -5 dB Q 4" << 1 << 1 << 63.0
                                        << -5.0 << 4.0 << none << none;
     QTest::newRow("title block")
@@ -162,8 +162,8 @@ void TestEqExchange::readsRealWorldLines_data()
         << "Filter 1:\u202FON PK Fc\u2009100\u3000Hz Gain\u2009-2 dB Q\u200A2" << 1 << 1 << 100.0 << -2.0 << 2.0 << none
         << none;
     QTest::newRow("no-break space in a preamp line")
-        << "Preamp:\u00A0-3\u00A0dB\nFilter 1: ON PK Fc 63 Hz Gain -5 dB Q 4" << 1 << 1 << 63.0 << -5.0 << 4.0
-        << QList<int>{1} << none;
+        << "Preamp:\u00A0-3\u00A0dB\nFilter 1: ON PK Fc 63 Hz Gain -5 dB Q 4" << 1 << 1 << 63.0 << -5.0 << 4.0 << none
+        << none;
     QTest::newRow("thousands after a no-break space")
         << "Filter 1: ON PK Fc 1\u00A0276 Hz Gain -5.0 dB Q 4.00" << 1 << 1 << 1276.0 << -5.0 << 4.0 << none << none;
     QTest::newRow("thousands after a space, unit glued")
@@ -176,6 +176,8 @@ void TestEqExchange::readsRealWorldLines_data()
         << "Filter 1: ON PK Fc 1,276.5 Hz Gain -5 dB Q 4" << 1 << 1 << 1276.5 << -5.0 << 4.0 << none << none;
     QTest::newRow("three decimals after a comma, decimal commas elsewhere")
         << "Filter 1: ON PK Fc 100 Hz Gain -5,0 dB Q 1,414" << 1 << 1 << 100.0 << -5.0 << 1.414 << none << none;
+    QTest::newRow("thousands after a point among decimal commas, a Q keeps its point")
+        << "Filter 1: ON PK Fc 8.000 Hz Gain -5,5 dB Q 1.414" << 1 << 1 << 8000.0 << -5.5 << 1.414 << none << none;
     QTest::newRow("a comma after 0 is a decimal comma")
         << "Filter 1: ON PK Fc 100 Hz Gain -5 dB Q 0,707" << 1 << 1 << 100.0 << -5.0 << 0.707 << none << none;
 }
@@ -221,8 +223,14 @@ void TestEqExchange::refusesWhatHasNoBand_data()
                                       << "low-pass or high-pass";
     QTest::newRow("all-pass") << "Filter: ON AP Fc 1000 Hz Q 0.7"
                               << "all-pass";
-    QTest::newRow("first-order shelf") << "Filter 2: ON LS 6dB Fc 100 Hz Gain 3 dB"
-                                       << "12 dB per octave";
+    QTest::newRow("shelf of 9 dB per octave") << "Filter 2: ON LSC 9 dB Fc 100 Hz Gain 3 dB"
+                                              << "a shelf of 9 dB per octave: only shelves of 6 or 12 dB per octave";
+    QTest::newRow("shelf of 24 dB per octave") << "Filter 2: ON HS 24dB Fc 8000 Hz Gain 3 dB"
+                                               << "24 dB per octave";
+    QTest::newRow("slope on a shelf with its own Q") << "Filter 2: ON LSQ 12dB Fc 100 Hz Gain 3 dB Q 0.7"
+                                                     << "LSQ takes a Q, not a slope";
+    QTest::newRow("slope on a peak") << "Filter 2: ON PK 12dB Fc 100 Hz Gain 3 dB Q 0.7"
+                                     << "PK takes no slope";
     QTest::newRow("modal") << "Filter 1: ON Modal Fc 40 Hz Gain -6 dB"
                            << "\"Modal\" is not a band type";
     QTest::newRow("no frequency") << "Filter 1: ON PK Gain -3 dB Q 2"
@@ -247,8 +255,18 @@ void TestEqExchange::refusesWhatHasNoBand_data()
                            << "ON or OFF";
     QTest::newRow("no colon") << "Filter 1 ON PK Fc 63 Hz Gain -5 dB Q 4"
                               << "without \":\"";
-    QTest::newRow("include") << "Include: other.txt"
-                             << "Include";
+    QTest::newRow("condition") << "If: sampleRate == 44100"
+                               << "\"If:\" cannot be imported: the equaliser cannot make filters depend on a condition";
+    QTest::newRow("end of a condition") << "EndIf:"
+                                        << "\"EndIf:\" cannot be imported";
+    QTest::newRow("stage") << "Stage: pre-mix"
+                           << "\"Stage:\" cannot be imported";
+    QTest::newRow("convolution") << "Convolution: room.wav"
+                                 << "an impulse response";
+    QTest::newRow("expression") << "Eval: gain = -3"
+                                << "\"Eval:\" cannot be imported";
+    QTest::newRow("loudness correction") << "LoudnessCorrection: State 1"
+                                         << "follows the volume";
     QTest::newRow("graphic equaliser") << "GraphicEQ: 25 -3; 40 2"
                                        << "GraphicEQ";
     QTest::newRow("no-break spaces, no colon") << "Filter\u00A02\u00A0ON PK Fc 63 Hz Gain -5 dB Q 4"
@@ -297,10 +315,12 @@ void TestEqExchange::refusalsNameTheirLines()
                                         "Filter 3: ON PK Fc 100 Hz Gain 1 dB Q 2\n"
                                         "Filter 4: ON AP Fc 100 Hz Q 1\n"
                                         "Channel: R\n"
-                                        "Filter 5: ON PK Fc 200 Hz Gain 1 dB Q 2\n");
+                                        "Filter 5: ON PK Fc 200 Hz Gain 1 dB Q 2\n"
+                                        "Convolution: room.wav\n");
     const EqImportResult r = EqImport::importText(ProgramImage(), EqChannel::output(0), text);
     QCOMPARE(r.outcome, EqImportResult::Outcome::Refused);
-    QCOMPARE(linesOf(r.messages, Kind::Refused), (QList<int>{2, 5, 6}));
+    QCOMPARE(linesOf(r.messages, Kind::Refused), (QList<int>{2, 5, 8}));
+    QCOMPARE(linesOf(r.messages, Kind::Ignored), QList<int>{6}); // the channel, left out
     QVERIFY(r.messages[0].lineText().startsWith(QLatin1String("line 2: ")));
 
     // An empty or foreign text is refused as a whole.
@@ -359,7 +379,8 @@ void TestEqExchange::decodesByteOrderMarksAndLineEnds()
     QVERIFY2(!list.refused(), qPrintable(allText(list.messages)));
     QCOMPARE(list.filters.size(), 2);
     QCOMPARE(list.filters[1].bandType, int(EqBandType::LoShelf));
-    QCOMPARE(linesOf(list.messages, Kind::Ignored).size(), 1); // the preamp
+    QVERIFY(list.messages.isEmpty());
+    QCOMPARE(list.preampDb, std::optional<double>(-2.0));
 }
 
 void TestEqExchange::snapsToTheTables_data()

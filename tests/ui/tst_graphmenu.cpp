@@ -335,8 +335,9 @@ void TestGraphMenu::refusedTextChangesNothing_data()
                                                    << QByteArray("Filter 1: ON PK Fc 63 Hz Gain -5 dB Q 4\n"
                                                                  "GraphicEQ: 25 -3; 40 -2; 63 0\n")
                                                    << "line 2: ";
-    QTest::newRow("include") << In1Peq << QByteArray("Include: other.txt\nFilter 1: ON PK Fc 63 Hz Gain 1 dB Q 1\n")
-                             << "line 1: ";
+    QTest::newRow("condition") << In1Peq
+                               << QByteArray("If: sampleRate == 48000\nFilter 1: ON PK Fc 63 Hz Gain 1 dB Q 1\n")
+                               << "line 1: ";
     QTest::newRow("no filter lines") << In1Peq << QByteArray("just a note\n") << "not a filter text";
 }
 
