@@ -23,6 +23,7 @@
 // PEQ on, so that only band commands are sent. Run --shot under a display (e.g. Xvfb); the timing
 // runs under any platform (QT_QPA_PLATFORM=offscreen).
 
+#include "ShotFile.h"
 #include "SimulatorHost.h"
 
 #include "files/ConfigFile.h"
@@ -168,10 +169,8 @@ struct Bench {
             area = widget->frameGeometry();
         area.adjust(-10, -10, 10, 10);
         const QPixmap shot = widget->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-        if (!shot.save(file)) {
-            std::fprintf(stderr, "cannot save %s\n", qPrintable(file));
+        if (!saveShot(shot, file))
             return false;
-        }
         std::printf("%s\n", qPrintable(file));
         return true;
     }

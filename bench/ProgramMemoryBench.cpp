@@ -17,6 +17,7 @@
 // 51 requests of 7 characters and their replies (308 characters for a used
 // slot, 6 for an empty one).
 
+#include "ShotFile.h"
 #include "SimulatorHost.h"
 
 #include "link/DeviceController.h"
@@ -232,10 +233,8 @@ int shoot(const QString &name, const QString &file)
     QTest::qWait(300);
     const QRect frame = dialog->frameGeometry().adjusted(-10, -10, 10, 10);
     const QPixmap shot = dialog->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-    if (!shot.save(file)) {
-        std::fprintf(stderr, "cannot save %s\n", qPrintable(file));
+    if (!saveShot(shot, file))
         return 1;
-    }
     std::printf("%s: %dx%d\n", qPrintable(file), dialog->width(), dialog->height());
     dialog.reset();
     host.stop();
