@@ -1,5 +1,7 @@
 #include "EqBandSnap.h"
 
+#include "EqFit.h"
+
 #include "model/ValueParsers.h"
 #include "model/ValueTables.h"
 
@@ -107,12 +109,16 @@ PeqBand snap(const EqFilter &filter, const PeqBand &previous, QList<EqMessage> *
     PeqBand band;
     band.type = quint8(type);
 
-    // Frequency: every type has one.
-    const double hz = filter.frequencyHz;
+    // Frequency: every type has one. A shelf given by its corner sits at
+    // its half-gain frequency on the device.
+    const double hz = EqFit::halfGainFrequency(filter);
     const int entry = Parse::nearestFrequencyEntry(hz);
     band.freqIndex = quint8(entry + 1);
     if (beyond(hz, Tables::frequencyHz(entry), FrequencyTolerance)) {
-        QString text = QStringLiteral("Fc %1 Hz set to %2").arg(number(hz), frequencyText(band.freqIndex));
+        const QString given = hz == filter.frequencyHz ? QStringLiteral("Fc %1 Hz").arg(number(hz))
+                                                       : QStringLiteral("Fc %1 Hz (the corner; half gain at %2 Hz)")
+                                                             .arg(number(filter.frequencyHz), number(hz));
+        QString text = QStringLiteral("%1 set to %2").arg(given, frequencyText(band.freqIndex));
         if (entry == 0 && hz < Tables::frequencyHz(0))
             text += QLatin1String(", the lowest step");
         else if (entry == Tables::FrequencyCount - 1 && hz > Tables::frequencyHz(entry))
@@ -160,6 +166,8 @@ PeqBand snap(const EqFilter &filter, const PeqBand &previous, QList<EqMessage> *
         }
     } else {
         band.qIndex = previous.qIndex < Tables::QCount ? previous.qIndex : quint8(DefaultQIndex);
+        if (filter.shelfOrder == 1)
+            say(Kind::Snapped, QStringLiteral("a shelf of 6 dB per octave set to the device's 12 dB per octave"));
         if (filter.q && beyond(*filter.q, ShelfQ, QTolerance))
             say(Kind::Ignored, QStringLiteral("Q %1 ignored: the device's shelves have the fixed slope of Q %2")
                                    .arg(number(*filter.q), QString::number(ShelfQ, 'f', 2)));

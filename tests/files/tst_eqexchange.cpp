@@ -573,7 +573,8 @@ void TestEqExchange::importOutcome_data()
     QTest::newRow("exact") << "Filter 1: ON PK Fc 1000 Hz Gain 2.5 dB Q 0.97" << 0;
     QTest::newRow("only off and empty filters") << "Filter 1: OFF PK Fc 63 Hz Gain -5 dB Q 4\nFilter 2: ON None" << 0;
     QTest::newRow("snapped") << "Filter 1: ON PK Fc 1000 Hz Gain 2.3 dB Q 0.97" << 1;
-    QTest::newRow("preamp left out") << "Preamp: -1.5 dB\nFilter 1: ON PK Fc 1000 Hz Gain 2.5 dB Q 0.97" << 1;
+    QTest::newRow("preamp into the gain") << "Preamp: -1.5 dB\nFilter 1: ON PK Fc 1000 Hz Gain 2.5 dB Q 0.97" << 0;
+    QTest::newRow("preamp beyond the gain") << "Preamp: 20 dB\nFilter 1: ON PK Fc 1000 Hz Gain 2.5 dB Q 0.97" << 1;
     QTest::newRow("refused") << "Filter 1: ON PK Fc 1000 Hz Gain 2.3 dB Q 0.97\nFilter 2: ON LP Fc 80 Hz" << 2;
 }
 

@@ -91,6 +91,8 @@ private slots:
     void shelvesSurviveTheFit();
     void cornerFrequencyIsOneBreakFromTheHalfGainPoint_data();
     void cornerFrequencyIsOneBreakFromTheHalfGainPoint();
+    void cornerShelvesSitAtTheirHalfGainFrequency_data();
+    void cornerShelvesSitAtTheirHalfGainFrequency();
     void realTextsNeverEndWorseThanTheSnap_data();
     void realTextsNeverEndWorseThanTheSnap();
     void bandsOptionLeavesTheOtherBands();
@@ -185,6 +187,35 @@ void TestEqFit::cornerFrequencyIsOneBreakFromTheHalfGainPoint()
     const double centre = EqFit::halfGainFrequency(f);
     QVERIFY(type == EqBandType::LoShelf ? centre < 1000.0 : centre > 1000.0);
     QVERIFY(std::abs(EqFit::filterDb(f, centre) - gainDb / 2.0) < 1e-6);
+}
+
+void TestEqFit::cornerShelvesSitAtTheirHalfGainFrequency_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<double>("halfGainHz");
+    QTest::addColumn<double>("largestRms");
+    // 100 / 10^(6 / 80) and 8000 x 10^(4 / 80). The 6 dB shelf takes the
+    // free bands to follow its gentler slope (0: its first band may lie
+    // anywhere).
+    QTest::newRow("LS") << "Filter 1: ON LS Fc 100 Hz Gain 6 dB" << 84.1 << 0.05;
+    QTest::newRow("HS 12dB") << "Filter 1: ON HS 12dB Fc 8000 Hz Gain -4 dB" << 8976.0 << 0.05;
+    QTest::newRow("LS 6dB") << "Filter 1: ON LS 6dB Fc 200 Hz Gain 6 dB" << 0.0 << 0.3;
+}
+
+void TestEqFit::cornerShelvesSitAtTheirHalfGainFrequency()
+{
+    QFETCH(QString, line);
+    QFETCH(double, halfGainHz);
+    QFETCH(double, largestRms);
+    const EqImportResult r = EqImport::importText(ProgramImage(), EqChannel::output(0), line);
+    QVERIFY2(r.outcome != Outcome::Refused, qPrintable(allText(r.messages)));
+    const PeqBand band = r.image.outputBand(0, 0);
+    if (halfGainHz > 0.0) {
+        QVERIFY(EqBandType::isShelf(band.type));
+        const double hz = Tables::frequencyHz(band.freqIndex - 1);
+        QVERIFY2(std::abs(std::log2(hz / halfGainHz)) < 0.25, qPrintable(EqBandSnap::bandText(band)));
+    }
+    QVERIFY2(r.quality.rmsDb < largestRms, qPrintable(r.qualityLine()));
 }
 
 void TestEqFit::realTextsNeverEndWorseThanTheSnap_data()

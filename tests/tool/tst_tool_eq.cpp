@@ -133,10 +133,8 @@ void TestToolEq::importExitCodes_data()
         "\xEF\xBB\xBFPreamp: -3 dB\r\nFilter 1: ON PK Fc 64 Hz Gain -5 dB Q 4.33\r\n")
                              << 1 << "line 2: Fc 64 Hz set to 63.0 Hz"
                              << "";
-    QTest::newRow("preamp alone") << QByteArray("Preamp: -3 dB\nFilter 1: ON PK Fc 63 Hz Gain -5 dB Q 4.33\n") << 1
-                                  << "line 1: Preamp -3.0 dB ignored: the channel has no preamp (set its gain by hand "
-                                     "if needed)"
-                                  << "";
+    QTest::newRow("preamp into the gain") << QByteArray("Preamp: -3 dB\nFilter 1: ON PK Fc 63 Hz Gain -5 dB Q 4.33\n")
+                                          << 0 << "line 1: Preamp -3.0 dB: gain of IN-2 set to -3.0 dB" << "";
     QTest::newRow("refused") << QByteArray("Filter 1: ON PK Fc 63 Hz Gain -5 dB Q 4\n\nFilter 2: ON HP Fc 30 Hz\n") << 2
                              << ""
                              << "line 3: HP is a low-pass or high-pass filter";

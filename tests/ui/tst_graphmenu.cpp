@@ -16,6 +16,7 @@
 #include "link/CommandBodies.h"
 #include "model/ProgramComparison.h"
 #include "model/ProgramImage.h"
+#include "model/ValueTables.h"
 #include "ui/controls/HandCursorPicture.h"
 #include "ui/dialogs/ComparisonDialog.h"
 #include "ui/dialogs/EqImportPreview.h"
@@ -319,7 +320,8 @@ void TestGraphMenu::offlineImportStoresAndSwitchesOn()
     QVERIFY(m.text.contains(QLatin1String("Not connected")));
     for (const EqMessage &line : expected.messages)
         QVERIFY2(m.text.contains(line.lineText()), qPrintable(line.lineText()));
-    QVERIFY(m.text.contains(QLatin1String("line 1: Preamp -4.5 dB ignored")));
+    QVERIFY2(m.text.contains(QLatin1String("line 1: Preamp -4.5 dB: gain of IN-2 set to -4.5 dB")), qPrintable(m.text));
+    QCOMPARE(m_image.inGain(1), Units::GainZeroDb - 9);
 }
 
 void TestGraphMenu::refusedTextChangesNothing_data()
