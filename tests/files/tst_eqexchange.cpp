@@ -1,3 +1,5 @@
+#include "EqMessageLists.h"
+
 #include "files/EqBandSnap.h"
 #include "files/EqChannel.h"
 #include "files/EqExport.h"
@@ -16,23 +18,6 @@ namespace {
 using Kind = EqMessage::Kind;
 
 constexpr double None = std::numeric_limits<double>::quiet_NaN();
-
-QList<int> linesOf(const QList<EqMessage> &messages, Kind kind)
-{
-    QList<int> lines;
-    for (const EqMessage &m : messages)
-        if (m.kind == kind)
-            lines << m.line;
-    return lines;
-}
-
-QString allText(const QList<EqMessage> &messages)
-{
-    QStringList out;
-    for (const EqMessage &m : messages)
-        out << m.lineText();
-    return out.join(QLatin1Char('\n'));
-}
 
 EqFilter filter(int type, double hz, double gain, double q)
 {

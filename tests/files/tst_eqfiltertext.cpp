@@ -3,6 +3,8 @@
 // left out rather than refused, and the table a measurement program exports.
 // The real texts under data/filters are read as they are.
 
+#include "EqMessageLists.h"
+
 #include "files/EqFilterText.h"
 
 #include <QDir>
@@ -17,23 +19,6 @@ namespace {
 using Kind = EqMessage::Kind;
 
 constexpr double None = std::numeric_limits<double>::quiet_NaN();
-
-QList<int> linesOf(const QList<EqMessage> &messages, Kind kind)
-{
-    QList<int> lines;
-    for (const EqMessage &m : messages)
-        if (m.kind == kind)
-            lines << m.line;
-    return lines;
-}
-
-QString allText(const QList<EqMessage> &messages)
-{
-    QStringList out;
-    for (const EqMessage &m : messages)
-        out << m.lineText();
-    return out.join(QLatin1Char('\n'));
-}
 
 QString messageOn(const QList<EqMessage> &messages, int line)
 {

@@ -1,3 +1,5 @@
+#include "EqMessageLists.h"
+
 #include "files/BoundedFile.h"
 #include "files/EqBandSnap.h"
 #include "files/EqChannel.h"
@@ -45,22 +47,6 @@ EqFilterList listOf(const QList<EqFilter> &filters)
     list.filters = filters;
     list.filterLines = int(filters.size());
     return list;
-}
-
-bool hasKind(const QList<EqMessage> &messages, Kind kind)
-{
-    for (const EqMessage &m : messages)
-        if (m.kind == kind)
-            return true;
-    return false;
-}
-
-QString allText(const QList<EqMessage> &messages)
-{
-    QStringList lines;
-    for (const EqMessage &m : messages)
-        lines << m.lineText();
-    return lines.join(QLatin1Char('\n'));
 }
 
 // The bands each filter gives when snapped on its own, the rest None: the
