@@ -334,15 +334,18 @@ double lineSeconds(qsizetype characters)
 }
 
 // The fixed waits start as soon as a frame is handed to the port, so the
-// line's time counts only where it outlasts them.
+// line's time counts only where it outlasts them. Each exchange spends a
+// little more than its waits (writing, reading, waking up): 0.6 to 1.7 ms
+// against the virtual device paced like the line.
 double exchangeSeconds(const QByteArray &body)
 {
+    constexpr double OverheadMs = 1.0;
     const qsizetype frame = 3 + body.size();
-    const double line = lineSeconds(2 * frame); // out, and echoed back
-    if (body.startsWith("$007"))
-        return (InputSelectExchange::SettleWaitMs + std::max<double>(InputSelectExchange::ReplyWaitMs, line * 1000))
-               / 1000.0;
-    return (CommandExchange::SettleWaitMs + std::max<double>(CommandExchange::ReplyWaitMs, line * 1000)) / 1000.0;
+    const double lineMs = lineSeconds(2 * frame) * 1000; // out, and echoed back
+    const bool inputSelect = body.startsWith("$007");
+    const int settleMs = inputSelect ? InputSelectExchange::SettleWaitMs : CommandExchange::SettleWaitMs;
+    const int replyMs = inputSelect ? InputSelectExchange::ReplyWaitMs : CommandExchange::ReplyWaitMs;
+    return (settleMs + std::max<double>(replyMs, lineMs) + OverheadMs) / 1000.0;
 }
 
 double wholeDownloadSeconds()

@@ -260,13 +260,16 @@ private Q_SLOTS:
         ProgramImage to = start;
         to.setOutGain(0, 170);
         const ParameterPlan one = ParameterPlanner::between(start, to);
-        // 50 ms settling, the 60 ms reply wait covers the 26 characters out
-        // and back; two seconds for the read-back and its 1037 characters.
-        QCOMPARE(ParameterPlanner::exchangeSeconds("$0490170"), 0.110);
+        // 50 ms settling, the 60 ms reply wait covers the 22 characters out
+        // and back, 1 ms of reading and writing; two seconds for the
+        // read-back and its 1037 characters.
+        QCOMPARE(ParameterPlanner::exchangeSeconds("$0490170"), 0.111);
         QCOMPARE(one.readBackSeconds, 2.0);
-        QCOMPARE(one.commandSeconds, 0.110 + 2.0);
+        QCOMPARE(one.commandSeconds, 0.111 + 2.0);
         QCOMPARE(one.downloadSeconds, 2.0 + 2.0);
         QVERIFY(one.byCommands());
+        // The input select mode has shorter waits of its own.
+        QCOMPARE(ParameterPlanner::exchangeSeconds("$007004"), 0.101);
 
         // Every band of every input and output: more exchanges than one
         // download is worth.
