@@ -1,7 +1,11 @@
+#include "FakeDevice.h"
+#include "LinkRig.h"
 #include "ParameterCommands.h"
 
 #include "link/CommandExchange.h"
 #include "link/ParameterPlan.h"
+#include "link/ProgramApply.h"
+#include "link/ProgramFrames.h"
 #include "model/ProgramComparison.h"
 #include "model/ProgramImage.h"
 
@@ -32,7 +36,7 @@ ProgramImage image(const QByteArray &bytes)
 } // namespace
 
 // The parameter commands that take a device from one program to another,
-// and the time each way takes.
+// the time each way takes, and the apply exchange that sends them.
 class TestParameterPlan : public QObject
 {
     Q_OBJECT
@@ -283,6 +287,92 @@ private Q_SLOTS:
         QCOMPARE(many.bodies.size(), 41); // and output A's gain
         QVERIFY(many.commandSeconds > many.downloadSeconds);
         QVERIFY(!many.byCommands());
+    }
+
+    // The commands one by one (the input select mode by its own exchange,
+    // 50 ms reply wait), then the read-back; the fake clock stays within the
+    // estimate.
+    void applyByCommands()
+    {
+        LinkRig rig("07", QStringLiteral("/dev/ttyS0"));
+        FakeDevice device(rig.link, "07");
+        const ProgramImage from;
+        ProgramImage target = from;
+        target.setInputSelectMode(2);
+        target.setOutGain(0, 170);
+        device.program = target;
+
+        ProgramImage back;
+        const ProgramApply::Result r = ProgramApply(rig.context).run(from, target, back);
+        QCOMPARE(r.outcome, ProgramApply::Outcome::Equal);
+        QVERIFY(r.byCommands);
+        QCOMPARE(r.commandsSent, 2);
+        QCOMPARE(rig.link.writes(), (QByteArrayList{"(07$007002", "(07$0490170", "(07Q000"}));
+        QCOMPARE(rig.waiter.waits(), (QList<int>{50, 50, 50, 60, 2000}));
+        QVERIFY(rig.waiter.now() <= qRound64(r.plan.commandSeconds * 1000));
+        QCOMPARE(back.outGain(0), 170);
+        QCOMPARE(device.downloads, 0);
+    }
+
+    void applyByDownload()
+    {
+        LinkRig rig("07", QStringLiteral("/dev/ttyS0"));
+        FakeDevice device(rig.link, "07");
+        const ProgramImage from;
+        ProgramImage target = from;
+        target.setProgramName("Encore");
+        target.setOutGain(0, 170);
+        device.program = target;
+
+        ProgramImage back;
+        const ProgramApply::Result r = ProgramApply(rig.context).run(from, target, back);
+        QCOMPARE(r.outcome, ProgramApply::Outcome::Equal);
+        QVERIFY(!r.byCommands);
+        QCOMPARE(r.commandsSent, 0);
+        QCOMPARE(rig.link.writes(), (QByteArrayList{buildDownloadFrame(target, "07"), "(07Q000"}));
+        QCOMPARE(device.downloads, 1);
+        QCOMPARE(back.programName(), target.programName());
+    }
+
+    // A command the device never answers ends the apply: nothing after it
+    // is sent, nothing read back.
+    void aCommandNotAnswered()
+    {
+        LinkRig rig("07", QStringLiteral("/dev/ttyS0"));
+        FakeDevice device(rig.link, "07");
+        device.silent = true;
+        const ProgramImage from;
+        ProgramImage target = from;
+        target.setOutGain(0, 170);
+        target.setOutGain(1, 170);
+
+        ProgramImage back = from;
+        back.setProgramName("untouched");
+        const ProgramImage before = back;
+        const ProgramApply::Result r = ProgramApply(rig.context).run(from, target, back);
+        QCOMPARE(r.outcome, ProgramApply::Outcome::Failed);
+        QCOMPARE(r.commandsSent, 0);
+        QCOMPARE(r.problem, QStringLiteral("the device did not answer \"$0490170\""));
+        QCOMPARE(rig.link.writes(), QByteArrayList(1 + CommandExchange::MaxResends, "(07$0490170"));
+        QCOMPARE(back, before);
+    }
+
+    // The device reads back what it held before: the field is named.
+    void aReadBackThatDiffers()
+    {
+        LinkRig rig("07", QStringLiteral("/dev/ttyS0"));
+        FakeDevice device(rig.link, "07");
+        const ProgramImage from;
+        ProgramImage target = from;
+        target.setOutGain(0, 170);
+        device.program = from;
+
+        ProgramImage back;
+        const ProgramApply::Result r = ProgramApply(rig.context).run(from, target, back);
+        QCOMPARE(r.outcome, ProgramApply::Outcome::Differs);
+        QCOMPARE(r.differences.size(), 1);
+        QCOMPARE(r.differences[0].name, QStringLiteral("outputs/Output-A/outGain"));
+        QCOMPARE(back.outGain(0), 181);
     }
 
 private:
