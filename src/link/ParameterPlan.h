@@ -16,10 +16,13 @@ struct ParameterPlan {
     // Fields that differ and that no command sets (names as ProgramFields
     // gives them, e.g. the program's name): only a download carries them.
     QStringList downloadOnly;
-    // Estimated seconds: the bodies on the wire plus each exchange's fixed
-    // waits; one whole download plus the read-back that verifies it.
+    // Estimated seconds of each way, both ending with the read-back that
+    // verifies it: the bodies' exchanges (their fixed waits, and the line's
+    // time where it outlasts them), or one whole download.
     double commandSeconds = 0.0;
     double downloadSeconds = 0.0;
+    // The read-back both ways end with (part of both figures above).
+    double readBackSeconds = 0.0;
 
     bool empty() const { return bodies.isEmpty() && downloadOnly.isEmpty(); }
     bool needsDownload() const { return !downloadOnly.isEmpty(); }
@@ -30,10 +33,22 @@ struct ParameterPlan {
 
 namespace ParameterPlanner {
 
-// The line speed the estimates assume.
+// The line speed the estimates assume, and the bits each character takes
+// (start, eight data bits, stop).
 constexpr int BaudRate = 19200;
+constexpr int BitsPerCharacter = 10;
 
 // The plan that takes a device holding `from` to `to`.
 ParameterPlan between(const ProgramImage &from, const ProgramImage &to);
+
+// The estimates the plan is made of, in seconds.
+double lineSeconds(qsizetype characters);
+// One parameter exchange answered at the first try: the settling wait, the
+// frame "(" id body out and its echo back, the reply wait.
+double exchangeSeconds(const QByteArray &body);
+// The whole-program frame and the wait after it.
+double wholeDownloadSeconds();
+// "Q000", the wait and the 1030 characters of the answer.
+double uploadSeconds();
 
 } // namespace ParameterPlanner

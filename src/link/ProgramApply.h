@@ -18,9 +18,9 @@ class ProgramApply
 {
 public:
     enum class Outcome {
-        Equal,    // the device now holds the target
-        Differs,  // the read-back differs: `differences` names the fields
-        Failed,   // a command or the download was not taken, or the read-back failed
+        Equal,   // the device now holds the target
+        Differs, // the read-back differs: `differences` names the fields
+        Failed,  // a command or the download was not taken, or the read-back failed
     };
     struct Result {
         Outcome outcome = Outcome::Failed;
@@ -31,7 +31,13 @@ public:
         QString problem; // for Failed: what went wrong, in plain words
     };
 
+    // Which way run() takes: the cheaper one, or one named (to measure the
+    // other; a plan that needs a download goes by download anyway).
+    enum class Way { Cheaper, Commands, Download };
+
     explicit ProgramApply(LinkContext context);
+
+    void setWay(Way way) { m_way = way; }
 
     // `deviceHolds` is what the device holds now (its last upload, or the
     // image the window keeps in step with it); `target` what it should hold.
@@ -40,5 +46,8 @@ public:
     Result run(const ProgramImage &deviceHolds, const ProgramImage &target, ProgramImage &readBackImage);
 
 private:
+    bool sendCommands(Result &r);
+
     LinkContext m_context;
+    Way m_way = Way::Cheaper;
 };

@@ -230,6 +230,10 @@ QByteArray VirtualDevice::reply(const QByteArray &frame, qint64 nowMs)
             refuse(frame, problem);
             return {};
         }
+        if (m_parameterFault) {
+            m_parameterFault(m_state.current);
+            log(LogEntry::Note, QStringLiteral("parameter stored otherwise on purpose (store fault)"));
+        }
         changed();
         return frame;
     }

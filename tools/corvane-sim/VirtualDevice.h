@@ -75,6 +75,9 @@ public:
     // device keeps it; an empty function (the default) keeps it as sent.
     using StoreFault = std::function<void(ProgramImage &)>;
     void setStoreFault(StoreFault fault) { m_storeFault = std::move(fault); }
+    // The same for parameter commands: the program goes through `fault`
+    // after each "$" command the device takes.
+    void setParameterFault(StoreFault fault) { m_parameterFault = std::move(fault); }
 
     // The log since the last call (at most MaxLogEntries, oldest dropped).
     QList<LogEntry> takeLog();
@@ -104,6 +107,7 @@ private:
     DeviceState m_state;
     Faults m_faults;
     StoreFault m_storeFault;
+    StoreFault m_parameterFault;
     bool m_changed = false;
     qint64 m_framesSeen = 0; // complete frames, for the drop fault
     int m_answersOnLine = 0; // for the hang-up fault

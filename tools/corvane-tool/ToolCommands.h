@@ -36,6 +36,7 @@ int cmdResponse(const QStringList &args, ToolIo io);
 int cmdGraph(const QStringList &args, ToolIo io);
 int cmdPull(const QStringList &args, ToolIo io);
 int cmdPush(const QStringList &args, ToolIo io);
+int cmdApply(const QStringList &args, ToolIo io);
 int cmdCompile(const QStringList &args, ToolIo io);
 int cmdCatalogue(const QStringList &args, ToolIo io);
 

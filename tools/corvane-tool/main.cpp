@@ -62,6 +62,14 @@ const Command Commands[] = {
     {"push", cmdPush, false, 3, true,
      "  push --port PATH --id NN FILE.kvr   send a file to the device and check what it reads\n"
      "                                      back (exit 3 when the device holds other values)\n"},
+    {"apply", cmdApply, false, 3, true,
+     "  apply --port PATH --id NN FILE.kvr [--dry-run]\n"
+     "                                      bring the device to a file by parameter\n"
+     "                                      commands, or by a download when that is\n"
+     "                                      cheaper, and check what it reads back (exit 3\n"
+     "                                      when the device holds other values or does\n"
+     "                                      not answer); --dry-run prints the commands\n"
+     "                                      and the time of both ways, and sends nothing\n"},
     {"eq", cmdEq, false, 4, true,
      "  eq export FILE.kvr (--input 1|2 | --output A..F) [--format rew|apo]\n"
      "                                      print the bands that are on as Filter lines\n"

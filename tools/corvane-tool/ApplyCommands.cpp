@@ -1,0 +1,178 @@
+#include "ToolCommands.h"
+
+#include "link/ConnectSequence.h"
+#include "link/DeviceSession.h"
+#include "link/DisconnectSequence.h"
+#include "link/LinkObserver.h"
+#include "link/ProgramApply.h"
+#include "link/SerialPortLink.h"
+#include "link/Waiter.h"
+#include "model/ProgramImage.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+// The command status line as it changes goes to the output, warnings to
+// the error stream.
+class ApplyObserver : public LinkObserver
+{
+public:
+    explicit ApplyObserver(ToolIo io)
+        : m_io(io)
+    { }
+
+    void statusMessage(const QString &text) override
+    {
+        m_io.out << text << "\n";
+        m_io.out.flush();
+    }
+
+    void warning(const QString &title, const QString &text) override
+    {
+        m_io.out.flush();
+        m_io.err << title << ": " << text << "\n";
+        m_io.err.flush();
+    }
+
+private:
+    ToolIo m_io;
+};
+
+struct ApplyArguments {
+    QString port;
+    int deviceNumber = 0;
+    QString file;
+    bool dryRun = false;
+};
+
+int parseApplyArguments(const QStringList &args, ApplyArguments &out, ToolIo io)
+{
+    const auto fail = [&](const QString &why) {
+        io.err << "apply: " << why << "\n";
+        return Exit::BadArguments;
+    };
+    QCommandLineParser parser;
+    const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("path"));
+    const QCommandLineOption id(QStringLiteral("id"), QString(), QStringLiteral("number"));
+    const QCommandLineOption dryRun(QStringLiteral("dry-run"));
+    parser.addOptions({port, id, dryRun});
+    if (const int rc = readArguments(QStringLiteral("apply"), parser, args, io); rc != Exit::Ok)
+        return rc;
+    if (parser.isSet(id)) {
+        const QString value = parser.value(id);
+        bool ok = false;
+        const int number = value.toInt(&ok);
+        if (!ok || number < 1 || number > 50 || value.size() > 2)
+            return fail(QLatin1String("the device id is a number from 01 to 50, not \"") + value + QLatin1Char('"'));
+        out.deviceNumber = number;
+    }
+    out.port = parser.value(port);
+    out.dryRun = parser.isSet(dryRun);
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1)
+        return fail(QLatin1String("give only one file"));
+    out.file = files.value(0);
+    if (out.port.isEmpty())
+        return fail(QStringLiteral("give the serial device with --port PATH"));
+    if (out.deviceNumber == 0)
+        return fail(QStringLiteral("give the device id with --id NN"));
+    if (out.file.isEmpty())
+        return fail(QStringLiteral("give the configuration file"));
+    return Exit::Ok;
+}
+
+QString seconds(double s)
+{
+    return QString::number(s, 'f', 2) + QLatin1String(" s");
+}
+
+void printPlan(const ParameterPlan &plan, ToolIo io)
+{
+    for (const QByteArray &body : plan.bodies)
+        io.out << body << "\n";
+    io.out << plan.bodies.size() << " command(s)\n";
+    for (const QString &field : plan.downloadOnly)
+        io.out << "only a download sets " << field << "\n";
+    io.out << "by commands: " << (plan.needsDownload() ? QStringLiteral("not possible") : seconds(plan.commandSeconds))
+           << "\n";
+    io.out << "by download: " << seconds(plan.downloadSeconds) << "\n";
+    io.out << "(both with the read-back of " << seconds(plan.readBackSeconds) << ")\n";
+    io.out << "the way taken: " << (plan.byCommands() ? "commands" : "download") << "\n";
+}
+
+void printDifferences(const QList<FieldDifference> &differences, const QString &file, ToolIo io)
+{
+    constexpr int Named = 5;
+    io.err << "apply: the device holds a program that differs from " << file << ":\n";
+    for (qsizetype i = 0; i < differences.size() && i < Named; ++i)
+        io.err << "  " << differences[i].name << ": sent " << differences[i].first << ", read back "
+               << differences[i].second << "\n";
+    if (differences.size() > Named)
+        io.err << "  and " << differences.size() - Named << " more field(s)\n";
+}
+
+} // namespace
+
+int cmdApply(const QStringList &args, ToolIo io)
+{
+    ApplyArguments a;
+    if (const int rc = parseApplyArguments(args, a, io); rc != Exit::Ok)
+        return rc;
+
+    ProgramImage target;
+    ConfigFile::LoadResult loaded;
+    if (!loadForTool(a.file, target, Loading::Checked, io, &loaded))
+        return Exit::Usage;
+    if (loaded.dataError)
+        io.err << a.file << ": fields out of range were corrected before sending (see corvane-tool check)\n";
+
+    SerialPortLink link;
+    BlockingWaiter waiter;
+    DeviceSession state;
+    state.portIndex = 0;
+    ApplyObserver observer(io);
+    LinkContext context{link, waiter, state, observer};
+    const auto bye = [&](int rc) {
+        io.out.flush();
+        DisconnectSequence(context).run();
+        return rc;
+    };
+
+    // What the device holds now, without sending it anything.
+    ProgramImage device;
+    ConnectRequest request;
+    request.deviceNumber = a.deviceNumber;
+    request.portPath = a.port;
+    request.download = false;
+    request.requestMeters = false;
+    const ConnectSequence::Result connected = ConnectSequence(context, device).run(request);
+    if (connected.outcome != ConnectSequence::Outcome::Connected) {
+        if (connected.outcome == ConnectSequence::Outcome::PortFailed)
+            io.err << "apply: " << link.portName() << ": " << link.errorText() << "\n";
+        io.err << "apply: no program from the device\n";
+        return bye(Exit::DeviceFailed);
+    }
+    for (const UploadIssue &issue : connected.upload.issues)
+        io.err << "device: " << issue.field << " out of range, taken as " << issue.stored << "\n";
+
+    if (a.dryRun) {
+        printPlan(ParameterPlanner::between(device, target), io);
+        return bye(Exit::Ok);
+    }
+
+    ProgramImage readBack;
+    const ProgramApply::Result r = ProgramApply(context).run(device, target, readBack);
+    if (r.byCommands)
+        io.out << "sent " << r.commandsSent << " of " << r.plan.bodies.size() << " command(s)\n";
+    if (r.outcome == ProgramApply::Outcome::Failed) {
+        io.err << "apply: " << r.problem << "\n";
+        return bye(Exit::DeviceFailed);
+    }
+    if (r.outcome == ProgramApply::Outcome::Differs) {
+        printDifferences(r.differences, a.file, io);
+        return bye(Exit::DeviceFailed);
+    }
+    io.out << "program " << readBack.programIdText() << " on the device\n";
+    return bye(loaded.dataError || connected.upload.dataError ? Exit::DataError : Exit::Ok);
+}
