@@ -96,6 +96,7 @@ private slots:
     void deviceProgramSilencesSwitchedOffBands();
     void dialogIsOneNamedStep();
     void catalogueEntryIsOneStep();
+    void equaliserImportIsOneStep();
     void wholeProgramClearsTheHistory();
     void uploadAtConnectClearsTheHistory();
     void programMemoryChangesAreNotUndone();
@@ -425,6 +426,28 @@ void TestUndo::catalogueEntryIsOneStep()
     history.undo();
     QVERIFY(history.current() == before);
     QVERIFY(m_window->matrix().outputMuted(0));
+}
+
+void TestUndo::equaliserImportIsOneStep()
+{
+    clickPicture(m_window.get(), 1019); // output A PEQ
+    const ProgramState before = m_window->history().current();
+    const QString path = m_files.filePath(QStringLiteral("filters.txt"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("Filter 1: ON PK Fc 100 Hz Gain -3 dB Q 2\nFilter 2: ON LSC Fc 80 Hz Gain 4 dB\n");
+    f.close();
+    m_prompts->openPath = path;
+    m_window->graphMenu().importEqualiser();
+    QCOMPARE(m_image.outputBand(0, 0).type, quint8(1));
+
+    EditHistory &history = m_window->history();
+    history.takeEdits();
+    QCOMPARE(history.stack().count(), 1);
+    QVERIFY2(history.stack().text(0).startsWith(QLatin1String("Equaliser import into Output-A (")),
+             qPrintable(history.stack().text(0)));
+    history.undo();
+    QVERIFY(history.current() == before);
 }
 
 void TestUndo::wholeProgramClearsTheHistory()
