@@ -92,8 +92,11 @@ void EditCommands::stabilize()
 void EditCommands::showHistory()
 {
     m_history.takeEdits();
-    if (!m_historyWindow)
+    if (!m_historyWindow) {
         m_historyWindow = new HistoryWindow(m_history, m_window);
+        // The keys work there as in the main window.
+        m_historyWindow->addActions({m_undo, m_redo, m_switch[0], m_switch[1]});
+    }
     m_historyWindow->show();
     m_historyWindow->raise();
 }
