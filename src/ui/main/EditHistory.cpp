@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QScopedValueRollback>
 #include <QUndoCommand>
+
 #include <memory>
 
 const QString EditHistory::StartOrigin = QStringLiteral("Program at start");
