@@ -67,6 +67,8 @@ public:
     void takeEdits(const QString &name = QString());
     // An edit that is already in the image and band switches, from `before`
     // to `after`, as one step named `name` that no later step merges into.
+    // Take the edits before it first (takeEdits()), so that they stay steps
+    // of their own.
     void recordEdit(const QString &name, const ProgramState &before, const ProgramState &after);
     // The same when only the image is known: the band switches stay as
     // they are on both sides.
