@@ -63,7 +63,14 @@ DisconnectSequence::Outcome DeviceController::disconnectDevice()
 
 CommandExchange::Outcome DeviceController::sendParameter(const QByteArray &body)
 {
+    emit parameterSending();
     return m_exchange.sendParameter(body);
+}
+
+ProgramApply::Result DeviceController::applyProgram(const ProgramImage &deviceHolds, const ProgramImage &target)
+{
+    ProgramImage readBack;
+    return ProgramApply(m_context).run(deviceHolds, target, readBack);
 }
 
 CommandExchange::Outcome DeviceController::sendCommand(const QByteArray &body)

@@ -7,6 +7,7 @@
 #include "LinkContext.h"
 #include "MeterFrame.h"
 #include "MeterPoller.h"
+#include "ProgramApply.h"
 #include "ReceivePath.h"
 
 #include <QObject>
@@ -53,9 +54,15 @@ public:
     void watchDeviceLost(QObject *receiver, std::function<void()> onLost) override;
 
     // The parameter sender's pattern (link-idle flag, 50 ms, exchange).
+    // parameterSending() comes first, also while no port is open.
     CommandExchange::Outcome sendParameter(const QByteArray &body);
     // The bare exchange, for senders that manage the link-idle flag themselves.
     CommandExchange::Outcome sendCommand(const QByteArray &body);
+
+    // Brings the connected device from `deviceHolds` (the program it holds)
+    // to `target` by the cheaper way, then reads it back and compares
+    // (ProgramApply). The window's image is not touched.
+    ProgramApply::Result applyProgram(const ProgramImage &deviceHolds, const ProgramImage &target);
 
     // One meter tick; a decoded frame goes to the observer's meterUpdate().
     void meterTick();
@@ -63,6 +70,11 @@ public:
     const MeterLamps &lamps() const { return m_lamps; }
     ReceivePath &receivePath() { return m_receive; }
     MeterPoller &poller() { return m_poller; }
+
+signals:
+    // A parameter command is about to go out: its sender has stored the
+    // edit in the image (the window's edit history takes it from here).
+    void parameterSending();
 
 private:
     void onDataReceived();

@@ -23,6 +23,7 @@
 #include "ui/dialogs/EqPreviewGraph.h"
 #include "ui/main/ChannelBandSwitches.h"
 #include "ui/main/EqualiserExchangeActions.h"
+#include "ui/main/EditCommands.h"
 #include "ui/main/GraphMenu.h"
 #include "ui/main/MainWindow.h"
 #include "ui/panels/BandEditor.h"
@@ -266,7 +267,9 @@ void TestGraphMenu::rightClickOffersTheShownChannel()
     for (QAction *a : menu->actions())
         if (!a->isSeparator())
             texts << a->text();
-    QCOMPARE(texts, (QStringList{channel, GraphMenu::ExportText, GraphMenu::ImportText, GraphMenu::CompareText}));
+    QCOMPARE(texts, (QStringList{channel, GraphMenu::ExportText, GraphMenu::ImportText, GraphMenu::CompareText,
+                                 EditCommands::HistoryText, QStringLiteral("Keep as A"), QStringLiteral("Keep as B"),
+                                 QStringLiteral("Switch to A"), QStringLiteral("Switch to B")}));
     QVERIFY(!menu->actions().constFirst()->isEnabled()); // the channel's name is no command
     menu->hide();
     QCOMPARE(m_window->findChild<QWidget *>(QStringLiteral("graph1259"))->geometry(), before);

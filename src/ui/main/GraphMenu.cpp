@@ -1,5 +1,7 @@
 #include "GraphMenu.h"
 
+#include "EditHistory.h"
+
 #include "ui/panels/PanelContext.h"
 #include "ui/panels/Selection.h"
 
@@ -11,9 +13,10 @@ const QString GraphMenu::ImportText = QStringLiteral("Import equaliser\u2026");
 const QString GraphMenu::CompareText = QStringLiteral("Compare with file\u2026");
 
 GraphMenu::GraphMenu(QWidget *graph, PanelContext &context, UserPrompts &prompts, LinkObserver &status,
-                     std::function<void()> changed)
+                     std::function<void()> changed, EditHistory *history)
     : m_graph(graph)
     , m_context(context)
+    , m_history(history)
     , m_exchange(graph->window(), context, prompts, status, std::move(changed))
     , m_comparison(graph->window(), context.image(), prompts)
     , m_menu(new QMenu(graph))
@@ -61,9 +64,21 @@ void GraphMenu::exportEqualiser()
     m_exchange.exportBands(shownChannel());
 }
 
+void GraphMenu::addCommands(const QList<QAction *> &actions)
+{
+    m_menu->addSeparator();
+    m_menu->addActions(actions);
+}
+
 void GraphMenu::importEqualiser()
 {
-    m_exchange.importBands(shownChannel());
+    const EqChannel channel = shownChannel();
+    if (!m_history) {
+        m_exchange.importBands(channel);
+        return;
+    }
+    const EditGroup step(*m_history, QStringLiteral("Equaliser import into %1").arg(channel.name()));
+    m_exchange.importBands(channel);
 }
 
 void GraphMenu::compareWithFile()

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class EditHistory;
 class LinkObserver;
 class PanelContext;
 class QAction;
@@ -29,9 +30,9 @@ public:
     static const QString CompareText;
 
     // Hooks itself to `graph`'s context menu. `changed` runs after an import
-    // stored new bands.
+    // stored new bands; with `history`, an import is one step of it.
     GraphMenu(QWidget *graph, PanelContext &context, UserPrompts &prompts, LinkObserver &status,
-              std::function<void()> changed);
+              std::function<void()> changed, EditHistory *history = nullptr);
     ~GraphMenu() override;
 
     // The channel the graph shows: the selected input on the input pages;
@@ -42,6 +43,8 @@ public:
     // Opens the menu at `globalPos` (it does not wait for a choice).
     void popup(const QPoint &globalPos);
     QMenu *menu() const { return m_menu; }
+    // More commands at the end of the menu, after a separator.
+    void addCommands(const QList<QAction *> &actions);
 
     // The menu's commands, for the channel shown.
     void exportEqualiser();
@@ -51,6 +54,7 @@ public:
 private:
     QWidget *m_graph;
     PanelContext &m_context;
+    EditHistory *m_history;
     EqualiserExchangeActions m_exchange;
     ProgramComparisonAction m_comparison;
     QPointer<QMenu> m_menu;

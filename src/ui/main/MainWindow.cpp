@@ -4,6 +4,8 @@
 #include "CommandButtons.h"
 #include "DeferredAction.h"
 #include "DeviceList.h"
+#include "EditCommands.h"
+#include "EditHistory.h"
 #include "GraphMenu.h"
 #include "GraphView.h"
 #include "LinkStatusDisplay.h"
@@ -36,6 +38,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMenu>
 
 namespace L = MainWindowLayout;
 
@@ -75,6 +78,8 @@ MainWindow::MainWindow(ProgramImage &image, Parts parts, QWidget *parent)
         ProgramMemoryContext{*m_link, *m_waiter, m_session, *this, m_image, *m_prompts, m_slotStatus});
     m_memory->makeListLink = parts.makeListLink;
     m_routingDialogs = std::make_unique<RoutingDialogs>(this, m_image, *m_controller, *m_prompts);
+    m_history = std::make_unique<EditHistory>(
+        EditHistory::Parts{m_image, m_bandFlags, *m_controller, m_session, *this, [this] { refreshRestored(); }});
     m_backdrop = std::make_unique<BackdropControl>(
         this, [this](bool toolWindow) { setToolWindowStyle(toolWindow); }, parts.backdrop, parts.backdropStepMs);
     connect(m_backdrop.get(), &BackdropControl::changed, this, &MainWindow::stabilize);
@@ -93,10 +98,20 @@ MainWindow::MainWindow(ProgramImage &image, Parts parts, QWidget *parent)
     StatusLines::build(this, m_units, m_connectionStatus, m_commandStatus);
     m_graphView = new GraphView(m_units, this);
     m_graphView->setImage(m_graph.image());
-    m_graphMenu = std::make_unique<GraphMenu>(m_graphView->picture(), *this, *m_prompts, *this, [this] {
-        refreshAll();
-        deferredRefresh();
-    });
+    m_graphMenu = std::make_unique<GraphMenu>(
+        m_graphView->picture(), *this, *m_prompts, *this,
+        [this] {
+            refreshAll();
+            deferredRefresh();
+        },
+        m_history.get());
+    m_editCommands = std::make_unique<EditCommands>(this, *m_history, m_session, *m_prompts, *this);
+    {
+        const QList<QAction *> commands = m_editCommands->menuActions();
+        m_graphMenu->addCommands(commands.mid(0, 1));
+        m_graphMenu->addCommands(commands.mid(1));
+        connect(m_graphMenu->menu(), &QMenu::aboutToShow, m_editCommands.get(), &EditCommands::stabilize);
+    }
     m_devices = buildDeviceList(this, m_units);
     connect(m_devices, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem *item) { openConnectDialog(m_devices->row(item) + 1); });
@@ -159,7 +174,11 @@ void MainWindow::buildButtons()
                                 thenStabilize([this] { m_menus.showProgramMenu(this, m_session.connected); }));
     m_commands->onDeferredClick(B::Device,
                                 thenStabilize([this] { m_menus.showDeviceMenu(this, m_session.connected); }));
-    m_commands->onDeferredClick(B::CustomConfiguration, thenStabilize([this] { m_catalogue->showCatalogue(); }));
+    m_commands->onDeferredClick(B::CustomConfiguration, thenStabilize([this] {
+                                    // An entry applied is one edit, which can be undone.
+                                    const EditGroup step(*m_history, QStringLiteral("Custom Configuration"));
+                                    m_catalogue->showCatalogue();
+                                }));
     m_commands->onClick(B::ShowDesktop, [this] { toggleBackdrop(); });
     m_commands->onClick(B::Exit, [this] { requestExit(); });
 }
@@ -255,13 +274,19 @@ void MainWindow::changeSource(int source)
 
 void MainWindow::openChannelLink()
 {
-    m_routingDialogs->editLinkGroups([this] { refreshPanels(); });
+    {
+        const EditGroup step(*m_history, QStringLiteral("Channel Link Setting"));
+        m_routingDialogs->editLinkGroups([this] { refreshPanels(); });
+    }
     stabilize();
 }
 
 void MainWindow::openInputSelect()
 {
-    m_routingDialogs->selectInput();
+    {
+        const EditGroup step(*m_history, QStringLiteral("Input Select"));
+        m_routingDialogs->selectInput();
+    }
     stabilize();
 }
 
@@ -273,6 +298,9 @@ void MainWindow::openPanelLock()
 
 void MainWindow::menuCommand(int command)
 {
+    // What the program memory writes into the image (a slot's number, its
+    // name) is not an edit: the history takes it into every step.
+    m_history->takeEdits();
     // The menus offer these only while a device is connected; a command
     // that comes after the session ended opens nothing.
     switch (command) {
@@ -294,6 +322,7 @@ void MainWindow::menuCommand(int command)
     default:
         break;
     }
+    m_history->adopt();
     stabilize();
 }
 
@@ -339,8 +368,10 @@ void MainWindow::toggleInputMute(int input)
 
 void MainWindow::openConnectDialog(int deviceNumber)
 {
+    m_history->takeEdits();
     ConnectDialog dialog(*m_controller, deviceNumber, this, m_ports);
     m_prompts->execDialog(dialog);
+    m_history->adopt();
     stabilize();
 }
 
@@ -379,6 +410,13 @@ void MainWindow::refreshAll()
     refreshPanels();
 }
 
+void MainWindow::refreshRestored()
+{
+    m_graph.crossoverResponse().clear();
+    refreshAll();
+    deferredRefresh();
+}
+
 void MainWindow::refreshPanels()
 {
     refreshBuiltPanels();
@@ -407,6 +445,9 @@ void MainWindow::stabilize()
     for (int id : {B::FileSave, B::Program, B::Device, B::InputSelect, B::ShowDesktop, B::Exit})
         button(id)->setEnabled(true);
     button(B::ShowDesktop)->setProperty("text", m_backdrop->buttonText());
+    // A switch to A or B is offered while a program is kept there.
+    if (m_editCommands)
+        m_editCommands->stabilize();
 }
 
 // LinkObserver
@@ -437,6 +478,21 @@ void MainWindow::programReplaced(ProgramReplacement how)
     m_bandFlags.setFromImage(m_image, how);
     m_graph.crossoverResponse().clear();
     refreshAll();
+    // A catalogue entry is an edit like any other (see the Custom
+    // Configuration button); every other whole program starts a new history.
+    switch (how) {
+    case ProgramReplacement::Upload:
+        m_history->replaced(QStringLiteral("Program replaced: upload from the device"));
+        break;
+    case ProgramReplacement::FileOpen:
+        m_history->replaced(QStringLiteral("Program replaced: configuration file opened"));
+        break;
+    case ProgramReplacement::Recall:
+        m_history->replaced(QStringLiteral("Program replaced: recall of program %1").arg(m_image.programIdText()));
+        break;
+    case ProgramReplacement::Catalogue:
+        break;
+    }
 }
 
 void MainWindow::connectedChanged(bool connected)

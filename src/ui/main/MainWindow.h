@@ -32,6 +32,8 @@
 
 #include <memory>
 
+class EditCommands;
+class EditHistory;
 class GraphMenu;
 class GraphView;
 class LinkStatusDisplay;
@@ -121,6 +123,8 @@ public:
     bool backdropHidden() const { return m_backdrop->hidden(); }
     MainMenus &menus() { return m_menus; }
     GraphMenu &graphMenu() { return *m_graphMenu; }
+    EditHistory &history() { return *m_history; }
+    EditCommands &editCommands() { return *m_editCommands; }
     RoutingDialogs &routing() { return *m_routingDialogs; }
     TonePlayer &tones() { return m_tones; }
     AnimatedCursor &cursorAnimation() { return m_cursor; }
@@ -147,6 +151,9 @@ public:
     // After a whole program replaced the image: band switches, mute cells,
     // panels, graph.
     void refreshAll();
+    // After an undo, redo or switch put a program back: the same, with the
+    // routing lines and the graph drawn at once.
+    void refreshRestored();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -193,6 +200,8 @@ private:
     SlotStatusTable m_slotStatus{};
     std::unique_ptr<ProgramMemoryContext> m_memory;
     std::unique_ptr<RoutingDialogs> m_routingDialogs;
+    std::unique_ptr<EditHistory> m_history;
+    std::unique_ptr<EditCommands> m_editCommands;
     std::unique_ptr<BackdropControl> m_backdrop;
     MainMenus m_menus;
     std::unique_ptr<GraphMenu> m_graphMenu; // the graph's right-click menu
