@@ -438,7 +438,9 @@ void TestUndo::equaliserImportIsOneStep()
     f.write("Filter 1: ON PK Fc 100 Hz Gain -3 dB Q 2\nFilter 2: ON LSC Fc 80 Hz Gain 4 dB\n");
     f.close();
     m_prompts->openPath = path;
+    m_prompts->onDialog = [](QDialog &) { return int(QDialog::Accepted); }; // "Apply" in the preview
     m_window->graphMenu().importEqualiser();
+    m_prompts->onDialog = nullptr;
     QCOMPARE(m_image.outputBand(0, 0).type, quint8(1));
 
     EditHistory &history = m_window->history();

@@ -1,7 +1,6 @@
 #include "DeviceWindowRig.h"
 #include "WindowDriving.h"
 
-#include "link/ParameterPlan.h"
 #include "model/ProgramComparison.h"
 #include "model/ProgramImage.h"
 #include "ui/controls/HandCursorSlider.h"
@@ -23,16 +22,6 @@ constexpr int DeviceNumber = 1;
 
 // Until the parameter plan and the apply exchange are built, the plan sends
 // everything by download and the exchange takes nothing to the device.
-bool planIsStandIn()
-{
-    ProgramImage from;
-    ProgramImage to = from;
-    to.setInGain(0, from.inGain(0) - 2);
-    return ParameterPlanner::between(from, to).bodies.isEmpty();
-}
-
-const char *const StandInNote = "the parameter plan and the apply exchange are stand-ins on this branch";
-
 // The window's events after an operator's action, as they run before the
 // next one comes: the edit the action made becomes a step of the history.
 void settle()
@@ -141,8 +130,6 @@ void TestUndoDevice::undoneEditsLeaveTheDeviceAsItWas()
     for (int i = 0; i < 3; ++i)
         history.undo();
     QCOMPARE(m_rig.image, start);
-    if (planIsStandIn())
-        QEXPECT_FAIL("", StandInNote, Abort);
     deviceHolds(start, "after three undos");
 
     for (int i = 0; i < 3; ++i)
@@ -167,8 +154,6 @@ void TestUndoDevice::scrollRunIsUndoneByOneCommand()
 
     history.undo();
     QCOMPARE(m_rig.image, start);
-    if (planIsStandIn())
-        QEXPECT_FAIL("", StandInNote, Abort);
     QCOMPARE(commandsReceived(m_rig.log()), before + 6);
     QVERIFY(history.lastWentByCommands());
     deviceHolds(start, "after the undo");
@@ -191,8 +176,6 @@ void TestUndoDevice::switchBringsTheDeviceToTheKeptProgram()
 
     const bool onDevice = commands.switchTo(AbSnapshots::Slot::A);
     QCOMPARE(m_rig.image, start);
-    if (planIsStandIn())
-        QEXPECT_FAIL("", StandInNote, Abort);
     QVERIFY2(onDevice, qPrintable(m_rig.prompts().texts().join(QLatin1Char('\n'))));
     QCOMPARE(m_rig.window().history().lastApply().outcome, ProgramApply::Outcome::Equal);
     deviceHolds(start, "after the switch to A");
