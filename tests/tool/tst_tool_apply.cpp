@@ -175,7 +175,7 @@ private Q_SLOTS:
         host.setFaults(Faults{.silent = true});
         const QString file = save(running(), QStringLiteral("silent.kvr"));
         const ToolRun r = runTool(deviceArgs(host, file));
-        QCOMPARE(r.exitCode, 3);
+        QCOMPARE(r.exitCode, 4);
         QVERIFY(r.err.contains(QLatin1String("apply: no program from the device\n")));
     }
 

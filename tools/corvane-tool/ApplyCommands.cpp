@@ -151,7 +151,7 @@ int cmdApply(const QStringList &args, ToolIo io)
         if (connected.outcome == ConnectSequence::Outcome::PortFailed)
             io.err << "apply: " << link.portName() << ": " << link.errorText() << "\n";
         io.err << "apply: no program from the device\n";
-        return bye(Exit::DeviceFailed);
+        return bye(Exit::NoDevice);
     }
     for (const UploadIssue &issue : connected.upload.issues)
         io.err << "device: " << issue.field << " out of range, taken as " << issue.stored << "\n";

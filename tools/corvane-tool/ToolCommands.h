@@ -13,6 +13,7 @@ constexpr int Ok = 0;
 constexpr int DataError = 1;    // fields out of range (check, pull, push)
 constexpr int Usage = 2;        // wrong arguments, or a file that cannot be used
 constexpr int DeviceFailed = 3; // the device did not answer or the transfer failed
+constexpr int NoDevice = 4;     // apply: no device answered on the port
 // Returned by a command whose arguments are wrong: main prints the usage
 // and the program exits with Usage.
 constexpr int BadArguments = -1;

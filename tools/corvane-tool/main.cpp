@@ -67,8 +67,9 @@ const Command Commands[] = {
      "                                      bring the device to a file by parameter\n"
      "                                      commands, or by a download when that is\n"
      "                                      cheaper, and check what it reads back (exit 3\n"
-     "                                      when the device holds other values or does\n"
-     "                                      not answer); --dry-run prints the commands\n"
+     "                                      when the device holds other values or fails\n"
+     "                                      on the way, 4 when no device answers);\n"
+     "                                      --dry-run prints the commands\n"
      "                                      and the time of both ways, and sends nothing\n"},
     {"eq", cmdEq, false, 4, true,
      "  eq export FILE.kvr (--input 1|2 | --output A..F) [--format rew|apo]\n"
