@@ -58,6 +58,8 @@ private slots:
     void cleanup();
     void runsPinsAndStopsCleanly();
     void logShowsEveryFrameWithATimestamp();
+    void busKeepsAStateFileForEachId();
+    void faultsCanBeGivenToOneDeviceOfTheBus();
     void badOptionsAreRefused_data();
     void badOptionsAreRefused();
     void existingFileIsNotReplacedByTheLink();
@@ -67,10 +69,12 @@ private slots:
 private:
     // Starts the program; returns the terminal path from its first line.
     QString start(const QStringList &arguments);
+    QString firstLine() const { return m_firstLine; }
     QString settingsFile() const { return m_dir->filePath(QStringLiteral("config/Corvane/corvane.ini")); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QProcess> m_sim;
+    QString m_firstLine;
 };
 
 void TestSimProgram::init()
@@ -102,7 +106,9 @@ QString TestSimProgram::start(const QStringList &arguments)
     while (!m_sim->canReadLine() && timer.elapsed() < 5000)
         m_sim->waitForReadyRead(100);
     const QString line = QString::fromLocal8Bit(m_sim->readLine()).trimmed();
-    static const QRegularExpression first(QStringLiteral("^device (\\d\\d) on (/dev/pts/\\d+)$"));
+    m_firstLine = line;
+    // "device 05 on ...", or for a bus "devices 01 03 07 on ..."
+    static const QRegularExpression first(QStringLiteral("^devices? (\\d\\d(?: \\d\\d)*) on (/dev/pts/\\d+)$"));
     const QRegularExpressionMatch m = first.match(line);
     return m.hasMatch() ? m.captured(2) : QString();
 }
@@ -158,6 +164,40 @@ void TestSimProgram::logShowsEveryFrameWithATimestamp()
     QVERIFY(!QSettings(settingsFile(), QSettings::IniFormat).contains(QStringLiteral("serial/COM1")));
 }
 
+void TestSimProgram::busKeepsAStateFileForEachId()
+{
+    const QString state = m_dir->filePath(QStringLiteral("bus.json"));
+    const QString terminal = start({QStringLiteral("--ids"), QStringLiteral("7,1-1,3"), QStringLiteral("--state"),
+                                    state, QStringLiteral("--no-pacing")});
+    QVERIFY2(!terminal.isEmpty(), m_sim->readAllStandardError().constData());
+    QCOMPARE(firstLine(), QStringLiteral("devices 01 03 07 on ") + terminal);
+    QCOMPARE(exchange(terminal, "(03CD", 5), QByteArray("(03CD"));
+    QCOMPARE(exchange(terminal, "(02hello(07hello", 8), QByteArray("(07hello"));
+    m_sim->terminate();
+    QVERIFY(m_sim->waitForFinished(5000));
+    QCOMPARE(m_sim->exitCode(), 0);
+    for (const int id : {1, 3, 7}) {
+        QFile saved(m_dir->filePath(QStringLiteral("bus-%1.json").arg(id, 2, 10, QLatin1Char('0'))));
+        QVERIFY2(saved.open(QIODevice::ReadOnly), qPrintable(saved.fileName()));
+        QCOMPARE(QJsonDocument::fromJson(saved.readAll()).object().value(QStringLiteral("panelLocked")).toBool(),
+                 id == 3);
+    }
+    QVERIFY(!QFileInfo::exists(state));
+}
+
+void TestSimProgram::faultsCanBeGivenToOneDeviceOfTheBus()
+{
+    const QString terminal = start({QStringLiteral("--ids"), QStringLiteral("1,3"), QStringLiteral("--silent"),
+                                    QStringLiteral("--fault-id"), QStringLiteral("3"), QStringLiteral("--no-pacing")});
+    QVERIFY(!terminal.isEmpty());
+    QCOMPARE(exchange(terminal, "(03hello(01hello", 8), QByteArray("(01hello"));
+    m_sim->terminate();
+    QVERIFY(m_sim->waitForFinished(5000));
+    const QByteArray out = m_sim->readAllStandardOutput();
+    QVERIFY2(out.contains("faults: silent (device 03 only)"), out.constData());
+    QVERIFY(out.contains("03: not answered on purpose (silent fault)"));
+}
+
 void TestSimProgram::badOptionsAreRefused_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -169,6 +209,13 @@ void TestSimProgram::badOptionsAreRefused_data()
     QTest::newRow("drop every 0") << QStringList{QStringLiteral("--drop-every"), QStringLiteral("0")};
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--fast")};
     QTest::newRow("stray argument") << QStringList{QStringLiteral("COM1")};
+    QTest::newRow("ids 0") << QStringList{QStringLiteral("--ids"), QStringLiteral("0,1")};
+    QTest::newRow("ids backwards") << QStringList{QStringLiteral("--ids"), QStringLiteral("5-1")};
+    QTest::newRow("id and ids") << QStringList{QStringLiteral("--id"), QStringLiteral("1"), QStringLiteral("--ids"),
+                                               QStringLiteral("2,3")};
+    QTest::newRow("fault id not served") << QStringList{QStringLiteral("--ids"), QStringLiteral("1,3"),
+                                                        QStringLiteral("--silent"), QStringLiteral("--fault-id"),
+                                                        QStringLiteral("2")};
 }
 
 void TestSimProgram::badOptionsAreRefused()
@@ -225,8 +272,9 @@ void TestSimProgram::helpListsTheOptions()
     QVERIFY(m_sim->waitForFinished(5000));
     QCOMPARE(m_sim->exitCode(), 0);
     const QByteArray help = m_sim->readAllStandardOutput();
-    for (const char *option : {"--id", "--link", "--as", "--state", "--silent", "--late", "--drop-every", "--truncate",
-                               "--garble", "--hang-up", "--hang-up-on", "--no-pacing", "--log"})
+    for (const char *option :
+         {"--id", "--ids", "--fault-id", "--link", "--as", "--state", "--silent", "--late", "--drop-every",
+          "--truncate", "--garble", "--hang-up", "--hang-up-on", "--no-pacing", "--log"})
         QVERIFY2(help.contains(option), option);
 }
 

@@ -120,6 +120,8 @@ private slots:
     void uploadIsPacedLikeTheLine();
     void listingTheSlotsTakesTheLinesTime();
     void stateIsSavedOnStop();
+    void busAnswersEachIdInTurn();
+    void busKeepsEachStateInItsOwnFile();
 
 private:
     QTemporaryDir m_dir;
@@ -464,6 +466,55 @@ void TestSimulatorHost::stateIsSavedOnStop()
     QVERIFY(loaded.panelLocked);
     QVERIFY(loaded.programSlots[2].used);
     QCOMPARE(loaded.current.programId(), 2);
+}
+
+// Three devices on one line: each answers its own frames only, one answer
+// after the other, paced like the line.
+void TestSimulatorHost::busAnswersEachIdInTurn()
+{
+    SimulatorHost host(HostOptions{.deviceIds = {1, 3, 7}});
+    QVERIFY(host.start());
+    QCOMPARE(host.deviceIds(), (QList<int>{1, 3, 7}));
+    Port port(host.slavePath());
+    QElapsedTimer timer;
+    timer.start();
+    const QByteArray frames = "(07hello(02hello(01hello(03hello(05hello";
+    QCOMPARE(port.exchange(frames, 24), QByteArray("(07hello(01hello(03hello"));
+    // Only the lower bound is checked: a busy machine may take longer.
+    const qint64 wireMs = (frames.size() + 24) * 1000 / 1920;
+    QVERIFY2(timer.elapsed() >= wireMs - 5, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(port.read(1, 200), QByteArray()); // nothing for 02 and 05
+
+    QCOMPARE(port.exchange("(03$0491150", 11), QByteArray("(03$0491150"));
+    QCOMPARE(host.state(3).current.outGain(1), 150);
+    QCOMPARE(host.state(1).current.outGain(1), 181);
+    QCOMPARE(host.state(7).current.outGain(1), 181);
+    QCOMPARE(host.withDevice(7, [](VirtualDevice &d) { return d.deviceId(); }), 7);
+
+    host.setFaults(7, Faults{.silent = true});
+    QCOMPARE(port.exchange("(07hello(01bye", 6), QByteArray("(01bye"));
+    QCOMPARE(host.faults(1), Faults{});
+    host.stop();
+}
+
+void TestSimulatorHost::busKeepsEachStateInItsOwnFile()
+{
+    const QString path = m_dir.filePath(QStringLiteral("bus.json"));
+    {
+        SimulatorHost host(HostOptions{.pacing = false, .statePath = path, .saveDelayMs = 60000, .deviceIds = {2, 4}});
+        QCOMPARE(host.statePath(4), m_dir.filePath(QStringLiteral("bus-04.json")));
+        QVERIFY(host.start());
+        Port port(host.slavePath());
+        QCOMPARE(port.exchange("(04CD", 5), QByteArray("(04CD"));
+        host.stop();
+    }
+    DeviceState loaded;
+    QCOMPARE(StateFile::load(m_dir.filePath(QStringLiteral("bus-04.json")), &loaded, nullptr),
+             StateFile::LoadResult::Loaded);
+    QVERIFY(loaded.panelLocked);
+    // Device 02 did not change: nothing to keep.
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("bus-02.json"))));
+    QVERIFY(!QFile::exists(path));
 }
 
 QTEST_GUILESS_MAIN(TestSimulatorHost)

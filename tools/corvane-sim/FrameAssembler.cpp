@@ -12,7 +12,7 @@ bool isDigit(char c)
 } // namespace
 
 FrameAssembler::FrameAssembler(const QByteArray &id)
-    : m_id(id)
+    : m_ids{id}
 { }
 
 void FrameAssembler::reset()
@@ -75,7 +75,7 @@ QList<FrameAssembler::Event> FrameAssembler::feed(const QByteArray &bytes, qint6
                 if (!isDigit(m_frame[1]) || !isDigit(m_frame[2])) {
                     m_mode = Mode::Rejected;
                     m_rejectReason = QStringLiteral("no device id");
-                } else if (m_frame.mid(1, 2) != m_id) {
+                } else if (!m_ids.contains(m_frame.mid(1, 2))) {
                     m_mode = Mode::Foreign;
                 }
                 break;

@@ -5,7 +5,8 @@
 #include <QString>
 
 // Cuts the byte stream from the line into frames. Every frame starts with
-// "(" and the two-digit device id; there is no terminator, so a frame ends
+// "(" and the two-digit device id (one id, or each id of the devices that
+// share the line); there is no terminator, so a frame ends
 // when its body has the exact length of its command (CommandTable). A "("
 // always starts a new frame and abandons one that is still open; a frame
 // that stops arriving is dropped after a quiet gap. Nothing that arrives is
@@ -15,7 +16,7 @@ class FrameAssembler
 public:
     struct Event {
         enum Kind {
-            Frame,        // a complete frame for this device
+            Frame,        // a complete frame for this device (for one of its ids)
             ForeignFrame, // a frame for another device id (ignored)
             Incomplete,   // a frame of ours that stopped short
             Unknown,      // a frame that is no known command (or has a bad id)
@@ -33,7 +34,9 @@ public:
 
     explicit FrameAssembler(const QByteArray &id = "01");
 
-    void setId(const QByteArray &id) { m_id = id; }
+    void setId(const QByteArray &id) { m_ids = {id}; }
+    // Every id whose frames are ours (devices sharing one line).
+    void setIds(const QList<QByteArray> &ids) { m_ids = ids; }
     void setQuietGapMs(int ms) { m_quietGapMs = ms; }
     int quietGapMs() const { return m_quietGapMs; }
 
@@ -53,7 +56,7 @@ private:
     void flushGarbage(QList<Event> &events);
     void keepSample(char c);
 
-    QByteArray m_id;
+    QList<QByteArray> m_ids;
     int m_quietGapMs = DefaultQuietGapMs;
     Mode m_mode = Mode::Idle;
     QByteArray m_frame; // the open frame (Collecting) or its first bytes (Foreign, Rejected)

@@ -11,9 +11,16 @@
 
 SimulatorHost::SimulatorHost(const HostOptions &options)
     : m_options(options)
-    , m_device(options.deviceId)
+    , m_bus(options.deviceIds.isEmpty() ? QList<int>{options.deviceId} : options.deviceIds)
 {
     m_queue.setPacing(options.pacing);
+    if (!options.statePath.isEmpty()) {
+        if (options.deviceIds.isEmpty())
+            m_statePaths.insert(options.deviceId, options.statePath);
+        else
+            for (const int id : options.deviceIds)
+                m_statePaths.insert(id, StateFile::pathForId(options.statePath, id));
+    }
 }
 
 SimulatorHost::~SimulatorHost()
@@ -62,11 +69,13 @@ void SimulatorHost::stop()
 
     std::lock_guard<std::mutex> lock(m_mutex);
     Callbacks cb;
-    if (!m_options.statePath.isEmpty() && (m_saveAtMs >= 0 || m_device.takeStateChanged())) {
+    noteChanges();
+    for (const int id : std::as_const(m_unsaved)) {
         QString error;
-        if (!StateFile::save(m_options.statePath, m_device.state(), &error))
+        if (!StateFile::save(m_statePaths.value(id), m_bus.device(id).state(), &error))
             cb.log.append({QDateTime::currentDateTime(), LogEntry{LogEntry::Complaint, {}, error}});
     }
+    m_unsaved.clear();
     m_saveAtMs = -1;
     QString note;
     if (!m_link.remove(&note) && !note.isEmpty())
@@ -120,16 +129,34 @@ int SimulatorHost::hangUpCount() const
     return m_hangUps;
 }
 
+QList<int> SimulatorHost::deviceIds() const
+{
+    return m_bus.ids(); // fixed from construction on
+}
+
 void SimulatorHost::setFaults(const Faults &faults)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_device.setFaults(faults);
+    for (const int id : m_bus.ids())
+        m_bus.device(id).setFaults(faults);
 }
 
 Faults SimulatorHost::faults() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_device.faults();
+    return m_bus.first().faults();
+}
+
+void SimulatorHost::setFaults(int id, const Faults &faults)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bus.device(id).setFaults(faults);
+}
+
+Faults SimulatorHost::faults(int id) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_bus.device(id).faults();
 }
 
 void SimulatorHost::setPacing(bool on)
@@ -147,21 +174,64 @@ bool SimulatorHost::pacing() const
 DeviceState SimulatorHost::state() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_device.state();
+    return m_bus.first().state();
 }
 
 void SimulatorHost::setState(const DeviceState &state)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_device.setState(state);
+    m_bus.first().setState(state);
+}
+
+DeviceState SimulatorHost::state(int id) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_bus.device(id).state();
+}
+
+void SimulatorHost::setState(int id, const DeviceState &state)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bus.device(id).setState(state);
+}
+
+QString SimulatorHost::statePath(int id) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_statePaths.value(id);
+}
+
+void SimulatorHost::setStatePath(int id, const QString &path)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_bus.has(id))
+        return;
+    if (path.isEmpty()) {
+        m_statePaths.remove(id);
+        m_unsaved.remove(id);
+    } else {
+        m_statePaths.insert(id, path);
+    }
 }
 
 bool SimulatorHost::saveState(QString *error)
 {
-    if (m_options.statePath.isEmpty())
-        return true;
-    const DeviceState copy = state();
-    return StateFile::save(m_options.statePath, copy, error);
+    QList<std::pair<QString, DeviceState>> copies;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto it = m_statePaths.cbegin(); it != m_statePaths.cend(); ++it)
+            copies.append({it.value(), m_bus.device(it.key()).state()});
+    }
+    bool ok = true;
+    for (const auto &[path, copy] : copies) {
+        QString why;
+        if (!StateFile::save(path, copy, &why)) {
+            if (ok && error)
+                *error = why;
+            ok = false;
+        }
+    }
+    return ok;
 }
 
 void SimulatorHost::hangUp()
@@ -210,7 +280,7 @@ void SimulatorHost::note(const QString &text, Callbacks &cb)
 void SimulatorHost::collectLog(Callbacks &cb)
 {
     const QDateTime now = QDateTime::currentDateTime();
-    for (const LogEntry &e : m_device.takeLog())
+    for (const LogEntry &e : m_bus.takeLog())
         cb.log.append({now, e});
 }
 
@@ -225,6 +295,29 @@ void SimulatorHost::deliver(Callbacks &cb)
     cb = Callbacks();
 }
 
+void SimulatorHost::noteChanges()
+{
+    for (const int id : m_bus.ids())
+        if (m_bus.device(id).takeStateChanged() && m_statePaths.contains(id))
+            m_unsaved.insert(id);
+}
+
+void SimulatorHost::saveChanged(std::unique_lock<std::mutex> &lock, Callbacks &cb)
+{
+    m_saveAtMs = -1;
+    QList<std::pair<QString, DeviceState>> copies;
+    for (const int id : std::as_const(m_unsaved))
+        copies.append({m_statePaths.value(id), m_bus.device(id).state()});
+    m_unsaved.clear();
+    lock.unlock();
+    for (const auto &[path, copy] : copies) {
+        QString error;
+        if (!StateFile::save(path, copy, &error))
+            cb.log.append({QDateTime::currentDateTime(), LogEntry{LogEntry::Complaint, {}, error}});
+    }
+    lock.lock();
+}
+
 bool SimulatorHost::openLine(QString *error, Callbacks &cb)
 {
     if (!m_pty.open(error))
@@ -233,7 +326,7 @@ bool SimulatorHost::openLine(QString *error, Callbacks &cb)
         m_pty.close();
         return false;
     }
-    m_device.restartLine();
+    m_bus.restartLine();
     m_queue.clear();
     m_writeBlocked = false;
     m_terminalTrouble = false;
@@ -256,8 +349,11 @@ void SimulatorHost::closeLine(qint64 now, bool byFault, Callbacks &cb)
              .arg(byFault ? QStringLiteral(" (hang-up fault)") : QString()),
          cb);
     cb.paths.append(QString());
-    if (byFault && m_device.faults().backAfterMs > 0)
-        m_comeBackAtMs = now + m_device.faults().backAfterMs;
+    int backAfterMs = 0;
+    for (const int id : m_bus.ids())
+        backAfterMs = std::max(backAfterMs, m_bus.device(id).faults().backAfterMs);
+    if (byFault && backAfterMs > 0)
+        m_comeBackAtMs = now + backAfterMs;
 }
 
 void SimulatorHost::serveRequest(Callbacks &cb)
@@ -308,7 +404,7 @@ void SimulatorHost::readInput(qint64 now, Callbacks &cb)
         if (n > 0) {
             // The answers to these characters leave once they have crossed the line.
             const qint64 crossed = m_queue.arrived(n, now);
-            queueAnswers(m_device.receive(QByteArray(buffer, n), now), crossed, cb);
+            queueAnswers(m_bus.receive(QByteArray(buffer, n), now), crossed, cb);
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -379,21 +475,16 @@ void SimulatorHost::run()
                 closeLine(now, true, cb);
         }
         if (m_hangUpAtMs < 0)
-            queueAnswers(m_device.idle(now), now, cb);
+            queueAnswers(m_bus.idle(now), now, cb);
         // What the device logged about the frames it took goes first, so that
         // the log shows each frame before its answer.
         collectLog(cb);
         writeOutput(now, cb);
-        if (m_device.takeStateChanged() && !m_options.statePath.isEmpty() && m_saveAtMs < 0)
+        noteChanges();
+        if (!m_unsaved.isEmpty() && m_saveAtMs < 0)
             m_saveAtMs = now + m_options.saveDelayMs;
         if (m_saveAtMs >= 0 && now >= m_saveAtMs) {
-            m_saveAtMs = -1;
-            const DeviceState copy = m_device.state();
-            lock.unlock();
-            QString error;
-            if (!StateFile::save(m_options.statePath, copy, &error))
-                cb.log.append({QDateTime::currentDateTime(), LogEntry{LogEntry::Complaint, {}, error}});
-            lock.lock();
+            saveChanged(lock, cb);
             continue; // requests may have come in meanwhile
         }
         collectLog(cb);
@@ -404,7 +495,7 @@ void SimulatorHost::run()
                 wakeAt = t;
         };
         if (m_hangUpAtMs < 0)
-            consider(m_device.nextDeadline());
+            consider(m_bus.nextDeadline());
         if (!m_writeBlocked && m_pty.isOpen())
             consider(m_queue.nextMs(now));
         consider(m_saveAtMs);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceBus.h"
 #include "DeviceState.h"
 #include "Faults.h"
 #include "PseudoTerminal.h"
@@ -9,6 +10,8 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <condition_variable>
@@ -22,12 +25,18 @@ struct HostOptions {
     bool pacing = true;     // 1920 characters a second
     QString statePath;      // save the device state here after changes (optional)
     int saveDelayMs = 1000; // at most one save this often
+    // Several devices sharing the line (a bus), each id once; deviceId is not
+    // used then, and each device keeps its state in its own file named after
+    // statePath (StateFile::pathForId).
+    QList<int> deviceIds;
 };
 
-// Runs a VirtualDevice on a pseudo-terminal, on a thread of its own, so
-// that it answers while the caller's thread is blocked (the program's
-// exchanges sleep on the user-interface thread). Every public function may
-// be called from any thread while it runs.
+// Runs a VirtualDevice (or a bus of them, DeviceBus) on a pseudo-terminal,
+// on a thread of its own, so that it answers while the caller's thread is
+// blocked (the program's exchanges sleep on the user-interface thread).
+// Every public function may be called from any thread while it runs. The
+// functions without an id are about the first device (the only one unless
+// the host serves a bus), except setFaults(), which reaches every device.
 //
 //     SimulatorHost host({.deviceId = 7, .linkPath = dir + "/com1"});
 //     host.start(&error);
@@ -36,6 +45,10 @@ struct HostOptions {
 //     host.hangUp();            // the line drops
 //     host.comeBack();          // a new terminal, the link follows it
 //     host.stop();
+//
+//     SimulatorHost bus({.deviceIds = {1, 3, 7}});
+//     bus.setFaults(3, {.silent = true}); // only device 03 keeps quiet
+//     bus.state(7).current ...
 class SimulatorHost
 {
 public:
@@ -77,21 +90,40 @@ public:
     // Opens a new terminal and points the link at it; returns once it is up.
     bool comeBack(QString *error = nullptr);
 
+    // The ids served, in the order given.
+    QList<int> deviceIds() const;
+
     void setFaults(const Faults &faults);
     Faults faults() const;
+    // The faults of one device of the bus.
+    void setFaults(int id, const Faults &faults);
+    Faults faults(int id) const;
     void setPacing(bool on);
     bool pacing() const;
 
     DeviceState state() const;
     void setState(const DeviceState &state);
+    DeviceState state(int id) const;
+    void setState(int id, const DeviceState &state);
     // Runs `f(VirtualDevice &)` with the device thread held off. Do not call
     // other functions of the host from `f`.
     template <typename F> auto withDevice(F &&f)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return f(m_device);
+        return f(m_bus.first());
+    }
+    // The same for device `id` (std::out_of_range when it is not served).
+    template <typename F> auto withDevice(int id, F &&f)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return f(m_bus.device(id));
     }
 
+    // Where device `id` keeps its state ("" for nowhere); set before start()
+    // to change what the options say.
+    QString statePath(int id) const;
+    void setStatePath(int id, const QString &path);
+    // Saves the state of every device that has a state file.
     bool saveState(QString *error = nullptr);
 
 private:
@@ -112,6 +144,9 @@ private:
     void note(const QString &text, Callbacks &cb);
     void wake();
     void deliver(Callbacks &cb);
+    void noteChanges();
+    // Saves the devices whose state changed; the lock is let go meanwhile.
+    void saveChanged(std::unique_lock<std::mutex> &lock, Callbacks &cb);
 
     HostOptions m_options;
     LogSink m_logSink;
@@ -119,7 +154,9 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_requestDone;
-    VirtualDevice m_device;
+    DeviceBus m_bus;
+    QMap<int, QString> m_statePaths; // by device id, only those with a file
+    QSet<int> m_unsaved;             // ids whose state changed since it was saved
     WireQueue m_queue;
     PseudoTerminal m_pty;
     TerminalLink m_link;

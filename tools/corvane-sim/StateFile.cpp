@@ -156,6 +156,17 @@ bool save(const QString &path, const DeviceState &state, QString *error)
     return r.ok();
 }
 
+QString pathForId(const QString &path, int id)
+{
+    const QString tag = QStringLiteral("-%1").arg(id, 2, 10, QLatin1Char('0'));
+    const qsizetype nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    // A leading dot names a hidden file, not an extension.
+    if (dot <= nameStart)
+        return path + tag;
+    return path.left(dot) + tag + path.mid(dot);
+}
+
 QString keepAside(const QString &path)
 {
     QString target = path + QLatin1String(".bad");

@@ -28,6 +28,11 @@ bool save(const QString &path, const DeviceState &state, QString *error);
 // is not overwritten; returns the new name, or an empty string.
 QString keepAside(const QString &path);
 
+// The file of device `id` on a bus whose state files are named after
+// `path`: the id goes before the extension ("bus.json" gives "bus-07.json",
+// "bus" gives "bus-07").
+QString pathForId(const QString &path, int id);
+
 QByteArray toJson(const DeviceState &state);
 // false (and `state` untouched) when `json` is not a state; `problem` says why.
 bool fromJson(const QByteArray &json, DeviceState *state, QString *problem);

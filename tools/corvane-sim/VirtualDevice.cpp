@@ -130,30 +130,55 @@ QList<Answer> VirtualDevice::idle(qint64 nowMs)
     return out;
 }
 
-void VirtualDevice::handle(const FrameAssembler::Event &event, qint64 nowMs, QList<Answer> &out)
+QList<Answer> VirtualDevice::take(const FrameAssembler::Event &event, qint64 nowMs)
+{
+    QList<Answer> out;
+    handle(event, nowMs, out);
+    return out;
+}
+
+bool VirtualDevice::ignoredInput(const FrameAssembler::Event &event, LogEntry *entry)
 {
     const QString shown = escaped(event.bytes, FrameAssembler::SampleLength)
                           + (event.extra > 0 ? QStringLiteral(" (and %1 more bytes)").arg(event.extra) : QString());
     switch (event.kind) {
     case FrameAssembler::Event::Frame:
-        break;
-    case FrameAssembler::Event::ForeignFrame:
-        log(LogEntry::Note,
-            QStringLiteral("frame for device %1 ignored: %2").arg(QString::fromLatin1(event.bytes.mid(1, 2)), shown));
-        return;
     case FrameAssembler::Event::Incomplete:
+        return false;
+    case FrameAssembler::Event::ForeignFrame:
+        *entry = LogEntry{
+            LogEntry::Note,
+            {},
+            QStringLiteral("frame for device %1 ignored: %2").arg(QString::fromLatin1(event.bytes.mid(1, 2)), shown)};
+        return true;
+    case FrameAssembler::Event::Unknown:
+        *entry = LogEntry{LogEntry::Complaint, {}, QStringLiteral("%1, ignored: %2").arg(event.reason, shown)};
+        return true;
+    case FrameAssembler::Event::Garbage:
+        *entry = LogEntry{LogEntry::Complaint,
+                          {},
+                          QStringLiteral("%1 bytes outside a frame ignored: %2")
+                              .arg(event.bytes.size() + event.extra)
+                              .arg(escaped(event.bytes, FrameAssembler::SampleLength))};
+        return true;
+    }
+    return false;
+}
+
+void VirtualDevice::handle(const FrameAssembler::Event &event, qint64 nowMs, QList<Answer> &out)
+{
+    LogEntry ignored;
+    if (ignoredInput(event, &ignored)) {
+        log(ignored.kind, ignored.text);
+        return;
+    }
+    if (event.kind == FrameAssembler::Event::Incomplete) {
+        const QString shown = escaped(event.bytes, FrameAssembler::SampleLength)
+                              + (event.extra > 0 ? QStringLiteral(" (and %1 more bytes)").arg(event.extra) : QString());
         log(LogEntry::Complaint, QStringLiteral("incomplete frame dropped (%1): %2").arg(event.reason, shown));
         // A download that never arrived whole is asked for again.
         if (event.bytes.mid(3).startsWith("P000"))
             deliver(QByteArray("(") + m_id + "P000", out);
-        return;
-    case FrameAssembler::Event::Unknown:
-        log(LogEntry::Complaint, QStringLiteral("%1, ignored: %2").arg(event.reason, shown));
-        return;
-    case FrameAssembler::Event::Garbage:
-        log(LogEntry::Complaint, QStringLiteral("%1 bytes outside a frame ignored: %2")
-                                     .arg(event.bytes.size() + event.extra)
-                                     .arg(escaped(event.bytes, FrameAssembler::SampleLength)));
         return;
     }
 

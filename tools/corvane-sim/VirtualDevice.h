@@ -54,6 +54,14 @@ public:
     // Call when nothing arrived: a frame that stopped short is dropped after
     // a quiet gap (a download that stopped short is asked for again).
     QList<Answer> idle(qint64 nowMs);
+    // One event of a line cut into frames elsewhere (a bus of devices shares
+    // one FrameAssembler): a frame, or the input around it, as receive()
+    // would have met it.
+    QList<Answer> take(const FrameAssembler::Event &event, qint64 nowMs);
+    // The log line of input that no device answers (a frame for another id,
+    // an unknown frame, bytes outside a frame); false for a frame or an
+    // incomplete frame, which a device handles itself.
+    static bool ignoredInput(const FrameAssembler::Event &event, LogEntry *entry);
     // When idle() next has work, or -1.
     qint64 nextDeadline() const { return m_assembler.deadline(); }
     void setQuietGapMs(int ms) { m_assembler.setQuietGapMs(ms); }

@@ -4,6 +4,8 @@
 #include "SimulatorHost.h"
 #include "StateFile.h"
 
+#include "link/BusScan.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -19,6 +21,13 @@ const char *const Description = "A virtual two-input, six-output loudspeaker pro
                                 "It answers as device NN until stopped with Ctrl-C: handshake, whole-program\n"
                                 "transfer, every parameter command, the 51 program slots, device information,\n"
                                 "panel lock and live meter frames, at the pace of a 19200 baud line.\n"
+                                "\n"
+                                "With --ids it is several processors sharing one bus (one terminal): each id\n"
+                                "has its own program, slots and meters and answers only its own frames, one\n"
+                                "answer after the other. With --state FILE each id keeps its own file, named\n"
+                                "after FILE with the id before the extension (--ids 1,3 --state bus.json:\n"
+                                "bus-01.json and bus-03.json). Faults apply to every id, or with --fault-id\n"
+                                "to one; a hang-up takes the whole line down.\n"
                                 "\n"
                                 "Try the program without hardware:\n"
                                 "  build/tools/corvane-sim/corvane-sim --as COM1 &\n"
@@ -60,6 +69,28 @@ bool readNumber(const QCommandLineParser &parser, const QString &name, int min, 
     return true;
 }
 
+// The state kept in `path`, or the factory state when there is none yet or
+// the file cannot be used; an unusable file is moved aside, and when that
+// fails `keepSaving` turns false so that it is not overwritten.
+DeviceState loadState(const QString &path, bool *keepSaving)
+{
+    DeviceState state = DeviceState::factory();
+    QString message;
+    const StateFile::LoadResult result = StateFile::load(path, &state, &message);
+    if (result == StateFile::LoadResult::Unusable) {
+        const QString aside = StateFile::keepAside(path);
+        if (!aside.isEmpty())
+            message += QStringLiteral("; the file is kept as %1").arg(aside);
+        else
+            message += QStringLiteral("; the file could not be moved aside, so nothing will be saved");
+        if (aside.isEmpty())
+            *keepSaving = false;
+    }
+    if (!message.isEmpty())
+        print(QStringLiteral("corvane-sim: ") + message, stderr);
+    return state;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -86,6 +117,9 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     parser.addOptions({
         {QStringLiteral("id"), QStringLiteral("Answer as device NN, 01..50 (default 01)."), QStringLiteral("NN")},
+        {QStringLiteral("ids"),
+         QStringLiteral("Answer as each device of LIST on one bus, e.g. 1,3,7 or 1-5,9 (instead of --id)."),
+         QStringLiteral("LIST")},
         {QStringLiteral("link"),
          QStringLiteral("Also make a symbolic link PATH to the terminal (removed on exit; "
                         "only a stale link to a terminal is ever replaced)."),
@@ -114,6 +148,9 @@ int main(int argc, char **argv)
                         "COMMAND, the part after \"(\" and the device id (e.g. I010, the description "
                         "of slot 010)."),
          QStringLiteral("COMMAND")},
+        {QStringLiteral("fault-id"),
+         QStringLiteral("Apply the faults to device NN of the bus alone (default: to every device)."),
+         QStringLiteral("NN")},
         {QStringLiteral("back-after"),
          QStringLiteral("After a hang-up, bring the terminal back after MS "
                         "milliseconds (the --link follows it; default: stay down)."),
@@ -144,12 +181,33 @@ int main(int argc, char **argv)
         print(QStringLiteral("corvane-sim: --hang-up-on wants a command, e.g. I010"), stderr);
         return 2;
     }
+    if (parser.isSet(QStringLiteral("id")) && parser.isSet(QStringLiteral("ids"))) {
+        print(QStringLiteral("corvane-sim: give either --id or --ids, not both"), stderr);
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("ids"))) {
+        QString problem;
+        if (!BusScan::parseIds(parser.value(QStringLiteral("ids")), &options.deviceIds, &problem)) {
+            print(QStringLiteral("corvane-sim: --ids: ") + problem, stderr);
+            return 2;
+        }
+    }
+    int faultId = 0;
     if (!readNumber(parser, QStringLiteral("id"), 1, 50, &options.deviceId)
+        || !readNumber(parser, QStringLiteral("fault-id"), 1, 50, &faultId)
         || !readNumber(parser, QStringLiteral("late"), 0, 60000, &faults.lateMs)
         || !readNumber(parser, QStringLiteral("drop-every"), 1, 1000000, &faults.dropEvery)
         || !readNumber(parser, QStringLiteral("hang-up-after"), 1, 1000000, &faults.hangUpAfter)
         || !readNumber(parser, QStringLiteral("back-after"), 0, 3600000, &faults.backAfterMs))
         return 2;
+    const QList<int> ids = options.deviceIds.isEmpty() ? QList<int>{options.deviceId} : options.deviceIds;
+    if (faultId != 0 && !ids.contains(faultId)) {
+        print(QStringLiteral("corvane-sim: --fault-id %1 is not one of the devices served (%2)")
+                  .arg(faultId, 2, 10, QLatin1Char('0'))
+                  .arg(BusScan::idList(ids)),
+              stderr);
+        return 2;
+    }
     options.linkPath = parser.value(QStringLiteral("link"));
     options.pacing = !parser.isSet(QStringLiteral("no-pacing"));
     options.statePath = parser.value(QStringLiteral("state"));
@@ -166,26 +224,20 @@ int main(int argc, char **argv)
         }
     }
 
-    DeviceState state = DeviceState::factory();
-    if (!options.statePath.isEmpty()) {
-        QString message;
-        const StateFile::LoadResult result = StateFile::load(options.statePath, &state, &message);
-        if (result == StateFile::LoadResult::Unusable) {
-            const QString aside = StateFile::keepAside(options.statePath);
-            if (!aside.isEmpty())
-                message += QStringLiteral("; the file is kept as %1").arg(aside);
-            else
-                message += QStringLiteral("; the file could not be moved aside, so nothing will be saved");
-            if (aside.isEmpty())
-                options.statePath.clear();
-        }
-        if (!message.isEmpty())
-            print(QStringLiteral("corvane-sim: ") + message, stderr);
-    }
-
     SimulatorHost host(options);
-    host.setState(state);
-    host.setFaults(faults);
+    for (const int id : ids) {
+        const QString path = host.statePath(id);
+        if (path.isEmpty())
+            continue;
+        bool keepSaving = true;
+        host.setState(id, loadState(path, &keepSaving));
+        if (!keepSaving)
+            host.setStatePath(id, QString());
+    }
+    if (faultId != 0)
+        host.setFaults(faultId, faults);
+    else
+        host.setFaults(faults);
     host.setLogSink([logFrames](const QDateTime &when, const LogEntry &entry) {
         if (logFrames || entry.kind == LogEntry::Note || entry.kind == LogEntry::Complaint)
             printAt(when, entry.format());
@@ -215,13 +267,17 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    print(QStringLiteral("device %1 on %2").arg(options.deviceId, 2, 10, QLatin1Char('0')).arg(host.slavePath()));
+    if (options.deviceIds.isEmpty())
+        print(QStringLiteral("device %1 on %2").arg(options.deviceId, 2, 10, QLatin1Char('0')).arg(host.slavePath()));
+    else
+        print(QStringLiteral("devices %1 on %2").arg(BusScan::idList(ids), host.slavePath()));
     if (!options.linkPath.isEmpty())
         print(QStringLiteral("link %1 -> %2").arg(host.linkPath(), host.slavePath()));
     if (!portName.isEmpty())
         print(QStringLiteral("%1 = %2 in %3").arg(pin.key(), host.portPath(), pin.settingsFile()));
     if (faults.any())
-        print(QStringLiteral("faults: ") + faults.describe());
+        print(QStringLiteral("faults: ") + faults.describe()
+              + (faultId != 0 ? QStringLiteral(" (device %1 only)").arg(faultId, 2, 10, QLatin1Char('0')) : QString()));
     if (!options.pacing)
         print(QStringLiteral("pacing off"));
 

@@ -35,6 +35,7 @@ int cmdShow(const QStringList &args, ToolIo io);
 int cmdCheck(const QStringList &args, ToolIo io);
 int cmdResponse(const QStringList &args, ToolIo io);
 int cmdGraph(const QStringList &args, ToolIo io);
+int cmdScan(const QStringList &args, ToolIo io);
 int cmdPull(const QStringList &args, ToolIo io);
 int cmdPush(const QStringList &args, ToolIo io);
 int cmdApply(const QStringList &args, ToolIo io);

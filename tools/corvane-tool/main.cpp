@@ -57,6 +57,10 @@ const Command Commands[] = {
     {"graph", cmdGraph, true, 2, true,
      "  graph FILE.kvr (--output A..F | --input 1|2) [--view crossover|peq|gain]\n"
      "        [--band N] --png OUT.png      the graph view as a PNG picture\n"},
+    {"scan", cmdScan, false, 3, false,
+     "  scan --port PATH [--ids 1-50]       greet each id (as 1,3,7 or 1-5,9), list\n"
+     "                                      those that answer and tell them bye; exit 0\n"
+     "                                      when one answers, 3 when none does\n"},
     {"pull", cmdPull, false, 3, false,
      "  pull --port PATH --id NN FILE.kvr   read the device's current program into a file\n"},
     {"push", cmdPush, false, 3, true,
