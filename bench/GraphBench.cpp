@@ -1,7 +1,11 @@
 // Times the graph views against the bare background restore that every view
-// starts with. Prints the time per view and the ratio; asserts nothing.
+// starts with, and the six output totals with the acoustic sum of the
+// outputs against one output's total. Prints the times and the ratios;
+// asserts nothing.
 
 #include "response/ChannelResponse.h"
+#include "response/ComplexResponse.h"
+#include "response/CrossoverResponse.h"
 #include "response/FilterResponse.h"
 #include "response/ResponseGraph.h"
 
@@ -31,6 +35,24 @@ ProgramImage busyImage()
     image.setOutputBand(1, 0, PeqBand{quint8(Response::Peaking), 40, 40, 20});
     image.setOutputBand(1, 1, PeqBand{quint8(Response::Notch), 69, 24, 45});
     image.setOutputBand(1, 2, PeqBand{quint8(Response::HiShelf), 100, 10, 0});
+    return image;
+}
+
+// The busy output B on every output, all six fed from IN-1 with its eleven
+// bands: the most the acoustic sum has to evaluate.
+ProgramImage busySixOutputs()
+{
+    ProgramImage image = busyImage();
+    for (int o = 0; o < ProgramImage::OutputCount; ++o) {
+        image.setSource(o, 1);
+        image.setHpType(o, image.hpType(1));
+        image.setHpFreqIndex(o, image.hpFreqIndex(1) + o);
+        image.setLpType(o, image.lpType(1));
+        image.setLpFreqIndex(o, image.lpFreqIndex(1) - o);
+        for (int b = 0; b < ProgramImage::OutputBandCount; ++b)
+            image.setOutputBand(o, b, image.outputBand(1, b));
+        image.setDelaySteps(o, quint32(10 * o));
+    }
     return image;
 }
 
@@ -80,6 +102,27 @@ int main(int argc, char **argv)
     });
     const double gainView = timePerCall(iterations, [&] { graph.inputGainView(image, GraphSelection{}); });
 
+    // One output's total as the output view computes it (its crossover row,
+    // then the total), against all six of them and their sum on the 122 points.
+    const ProgramImage six = busySixOutputs();
+    const BandActiveFlags sixFlags = BandActiveFlags::fromImage(six);
+    const QList<int> allOutputs = {0, 1, 2, 3, 4, 5};
+    const std::vector<double> plotHz = Response::plotGridHz();
+    CrossoverResponse crossover;
+    const double oneTotal = timePerCall(iterations, [&] {
+        crossover.update(six, 1);
+        sink = sink + Response::outputTotal(six, sixFlags, 1, crossover).db[60];
+    });
+    const double sumAlone
+        = timePerCall(iterations, [&] { sink = sink + Response::sumCurveDb(six, sixFlags, allOutputs, plotHz)[60]; });
+    const double sixTotalsAndSum = timePerCall(iterations, [&] {
+        for (int o = 0; o < ProgramImage::OutputCount; ++o) {
+            crossover.update(six, o);
+            sink = sink + Response::outputTotal(six, sixFlags, o, crossover).db[60];
+        }
+        sink = sink + Response::sumCurveDb(six, sixFlags, allOutputs, plotHz)[60];
+    });
+
     auto line = [&](const char *what, double ns) {
         std::printf("%-58s %9.1f us  %6.1f x background\n", what, ns / 1000.0, ns / background);
     };
@@ -90,5 +133,14 @@ int main(int argc, char **argv)
     line("output view as refreshed: crossover row, 3 bands + total", outputRefresh);
     line("crossover view (curve and markers)", crossoverView);
     line("input gain view", gainView);
+
+    auto ratio = [](const char *what, double ns, double base, const char *baseName) {
+        std::printf("%-58s %9.1f us  %6.2f x %s\n", what, ns / 1000.0, ns / base, baseName);
+    };
+    std::printf("\nacoustic sum: six busy outputs on IN-1 (11 input bands, 3 bands and a crossover pair each)\n");
+    ratio("one output total computed (crossover row + total)", oneTotal, oneTotal, "one total");
+    ratio("complex sum of the six outputs on 122 points", sumAlone, oneTotal, "one total");
+    ratio("six output totals + their sum", sixTotalsAndSum, oneTotal, "one total");
+    ratio("six output totals + their sum", sixTotalsAndSum, outputRefresh, "output view as refreshed");
     return sink == 12345.678 ? 1 : 0;
 }

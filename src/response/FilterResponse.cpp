@@ -12,8 +12,6 @@ constexpr int MaxFilterType = 11;
 constexpr int MaxBandType = 5;
 constexpr int MaxLevelIndex = 48;
 constexpr int MaxQIndex = 72;
-// Added inside the logarithm of the notch: bounds its centre at -80 dB.
-constexpr double NotchFloor = 0.0001;
 
 double toDb(double magnitude)
 {
@@ -108,6 +106,11 @@ double crossoverFilterDb(int type, double ratio)
         return toDb((r4 + 1.0) / (r4 * r4 + 2.0 * r4 + 1.0));
     }
     return 0.0;
+}
+
+double besselScale(int order)
+{
+    return order >= 2 && order <= 6 ? Bessel[order - 2].scale : 1.0;
 }
 
 double highPassDb(int storedType, int storedIndex, int point)

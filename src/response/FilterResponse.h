@@ -37,6 +37,14 @@ int bandStep(const PeqBand &band);
 // low-pass and Fc / F for a high-pass.
 double crossoverFilterDb(int type, double ratio);
 
+// Frequency scale k(n) of the Bessel filter of order n (2 .. 6): the ratio is
+// multiplied by it so that every order is -3.01 dB at r = 1. 1 for other orders.
+double besselScale(int order);
+
+// Added to the magnitude of a notch inside its logarithm: bounds its centre
+// at -80 dB.
+constexpr double NotchFloor = 0.0001;
+
 // The filters of one output at point i; 0 dB when the filter is Off (an Off
 // filter is not evaluated). Stored codes are read as above.
 double highPassDb(int storedType, int storedIndex, int point);

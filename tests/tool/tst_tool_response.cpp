@@ -2,6 +2,7 @@
 
 #include "ToolProcess.h"
 #include "response/ChannelResponse.h"
+#include "response/ComplexResponse.h"
 #include "response/FilterResponse.h"
 #include "response/ResponseGraph.h"
 
@@ -30,6 +31,11 @@ private slots:
     void csvHasEveryPoint();
     void linkedOutputPrintsLeadValues();
     void outOfRangeFieldsAreNoted();
+
+    void sumOfCrossoverPairIsFlat_data();
+    void sumOfCrossoverPairIsFlat();
+    void sumLines_data();
+    void sumLines();
 
     void pngIsTheView_data();
     void pngIsTheView();
@@ -85,6 +91,17 @@ void TestToolResponse::initTestCase()
                        PeqBand{quint8(1 + band % 5), quint8(8 + 10 * band), quint8(4 * band), quint8(6 * band)});
     b.setInGain(1, 170);
     write(QStringLiteral("busy.kvr"), b);
+
+    // Output A the low way and B the high way of a 24 dB Linkwitz-Riley
+    // crossover at 1 kHz, both on IN-1.
+    ProgramImage pair;
+    pair.setHpFreqIndex(0, HighPassOffIndex);
+    pair.setLpType(0, 11);
+    pair.setLpFreqIndex(0, 69);
+    pair.setHpType(1, 11);
+    pair.setHpFreqIndex(1, 69);
+    pair.setLpFreqIndex(1, LowPassOffIndex);
+    write(QStringLiteral("lr24.kvr"), pair);
 
     ProgramImage garbled;
     garbled.setHpType(0, 200);
@@ -166,6 +183,85 @@ void TestToolResponse::outOfRangeFieldsAreNoted()
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, s.out);
     QVERIFY(r.err.contains(QLatin1String("out of range")));
+}
+
+void TestToolResponse::sumOfCrossoverPairIsFlat_data()
+{
+    QTest::addColumn<QStringList>("grid");
+    QTest::addColumn<bool>("fine");
+    QTest::newRow("plot points (default)") << QStringList() << false;
+    QTest::newRow("plot points") << QStringList{"--grid", "plot"} << false;
+    QTest::newRow("1/24 octave") << QStringList{"--grid", "fine"} << true;
+}
+
+void TestToolResponse::sumOfCrossoverPairIsFlat()
+{
+    QFETCH(QStringList, grid);
+    QFETCH(bool, fine);
+    const ToolRun r = runTool(QStringList{QStringLiteral("response"), path(QStringLiteral("lr24.kvr")),
+                                          QStringLiteral("--sum"), QStringLiteral("A,B")}
+                              + grid);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.err.isEmpty());
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const std::vector<double> hz = fine ? fineGridHz() : plotGridHz();
+    QCOMPARE(lines.size(), 1 + qsizetype(hz.size()));
+    QCOMPARE(lines[0], QStringLiteral("point,frequency_hz,db_A+B,row"));
+    for (size_t k = 0; k < hz.size(); ++k) {
+        const QStringList fields = lines[qsizetype(k) + 1].split(QLatin1Char(','));
+        QCOMPARE(fields.size(), 4);
+        QCOMPARE(fields[0].toInt(), int(k));
+        QVERIFY(qAbs(fields[1].toDouble() / hz[k] - 1.0) < 1e-9);
+        QVERIFY2(qAbs(fields[2].toDouble()) < 0.1, qPrintable(lines[qsizetype(k) + 1]));
+        QCOMPARE(fields[3].toInt(), ZeroDbRow);
+    }
+}
+
+void TestToolResponse::sumLines_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("note");
+    const QString startup = path(QStringLiteral("startup.kvr"));
+    const QString linked = path(QStringLiteral("linked.kvr"));
+    // At start-up every output is the same Butterworth band-pass (-3.01 dB
+    // at 1 kHz); two of them in phase add 6.02 dB, wherever they are fed from.
+    QTest::newRow("two outputs on IN-1") << QStringList{startup, "--sum", "A,B"} << "point,frequency_hz,db_A+B,row"
+                                         << "69,1000,3.0103,48"
+                                         << "";
+    QTest::newRow("IN-1 and IN-2, small letters, blanks")
+        << QStringList{startup, "--sum", "d, a"} << "point,frequency_hz,db_D+A,row"
+        << "69,1000,3.0103,48"
+        << "";
+    QTest::newRow("one output") << QStringList{startup, "--sum", "F"} << "point,frequency_hz,db_F,row"
+                                << "69,1000,-3.0103,64"
+                                << "";
+    QTest::newRow("fine grid from 20 Hz")
+        << QStringList{startup, "--sum", "A,B", "--grid", "fine"} << "point,frequency_hz,db_A+B,row"
+        << "0,20,3.0103,48"
+        << "";
+    QTest::newRow("linked output") << QStringList{linked, "--sum", "A,C"} << "point,frequency_hz,db_A+C,row"
+                                   << ""
+                                   << "its lead output A";
+}
+
+void TestToolResponse::sumLines()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, header);
+    QFETCH(QString, line);
+    QFETCH(QString, note);
+    const ToolRun r = runTool(QStringList{QStringLiteral("response")} + args);
+    QCOMPARE(r.exitCode, 0);
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.value(0), header);
+    if (!line.isEmpty())
+        QVERIFY2(lines.contains(line), qPrintable(r.out));
+    if (note.isEmpty())
+        QVERIFY(r.err.isEmpty());
+    else
+        QVERIFY2(r.err.contains(note), qPrintable(r.err));
 }
 
 void TestToolResponse::pngIsTheView_data()
@@ -250,6 +346,17 @@ void TestToolResponse::badArguments_data()
                                          << "1 .. 11";
     QTest::newRow("band without number") << QStringList{"response", f, "--input", "2", "--curve", "band"}
                                          << "band number";
+    QTest::newRow("sum of output G") << QStringList{"response", f, "--sum", "A,G"} << "not \"A,G\"";
+    QTest::newRow("sum with an empty item") << QStringList{"response", f, "--sum", "A,,B"} << "A .. F";
+    QTest::newRow("sum of a number") << QStringList{"response", f, "--sum", "1,2"} << "A .. F";
+    QTest::newRow("sum naming an output twice") << QStringList{"response", f, "--sum", "A,b,B"} << "B twice";
+    QTest::newRow("sum and an output") << QStringList{"response", f, "--sum", "A,B", "--output", "A"} << "--sum A,B";
+    QTest::newRow("sum of a curve") << QStringList{"response", f, "--sum", "A,B", "--curve", "crossover"}
+                                    << "not go with --sum";
+    QTest::newRow("grid without sum") << QStringList{"response", f, "--output", "A", "--grid", "fine"}
+                                      << "goes with --sum";
+    QTest::newRow("unknown grid") << QStringList{"response", f, "--sum", "A,B", "--grid", "third"} << "plot or fine";
+    QTest::newRow("sum of a graph") << QStringList{"graph", f, "--sum", "A,B", "--png", png} << "unknown option";
     QTest::newRow("graph without --png") << QStringList{"graph", f, "--output", "A"} << "--png";
     QTest::newRow("gain view of an output")
         << QStringList{"graph", f, "--output", "A", "--view", "gain", "--png", png} << "inputs only";

@@ -5,6 +5,7 @@
 #include "model/LinkGroups.h"
 #include "model/ProgramImage.h"
 #include "response/ChannelResponse.h"
+#include "response/ComplexResponse.h"
 #include "response/CrossoverResponse.h"
 #include "response/FilterResponse.h"
 #include "response/ResponseGraph.h"
@@ -33,6 +34,8 @@ struct Options {
     QString view;
     QString band;
     QString png;
+    QString sum;
+    QString grid;
 };
 
 // "--curve band N" takes two words; they go to the parser as one value,
@@ -81,6 +84,8 @@ int parseOptions(const char *command, const QStringList &args, const QStringList
                           : option == QLatin1String("--curve") ? &o.curve
                           : option == QLatin1String("--view")  ? &o.view
                           : option == QLatin1String("--band")  ? &o.band
+                          : option == QLatin1String("--sum")   ? &o.sum
+                          : option == QLatin1String("--grid")  ? &o.grid
                                                                : &o.png;
         *target = parser.value(option.mid(2));
     }
@@ -92,8 +97,11 @@ int parseOptions(const char *command, const QStringList &args, const QStringList
     }
     if (o.file.isEmpty())
         return fail(QStringLiteral("give a configuration file (FILE.kvr)"));
-    if (o.output.isEmpty() == o.input.isEmpty())
-        return fail(QStringLiteral("give either --output A..F or --input 1|2"));
+    const int channels = int(!o.output.isEmpty()) + int(!o.input.isEmpty()) + int(!o.sum.isEmpty());
+    if (channels != 1)
+        return fail(valued.contains(QLatin1String("--sum"))
+                        ? QStringLiteral("give either --output A..F, --input 1|2 or --sum A,B[,...]")
+                        : QStringLiteral("give either --output A..F or --input 1|2"));
     return Exit::Ok;
 }
 
@@ -126,15 +134,23 @@ std::optional<int> parseBand(const char *command, const QString &text, const Cha
     return n - 1;
 }
 
-// Loads the file and builds the selection as the main window would have it.
-bool loadChannel(const char *command, const QString &file, const Channel &channel, ProgramImage &image,
-                 GraphSelection &selection, ToolIo io)
+// Loads the file as the program opens it: fields out of range are reset.
+bool loadChecked(const QString &file, ProgramImage &image, ToolIo io)
 {
     ConfigFile::LoadResult loaded;
     if (!loadForTool(file, image, Loading::Checked, io, &loaded))
         return false;
     if (loaded.dataError)
         io.err << file << ": fields out of range were reset (\"corvane-tool check\" lists them)\n";
+    return true;
+}
+
+// Loads the file and builds the selection as the main window would have it.
+bool loadChannel(const char *command, const QString &file, const Channel &channel, ProgramImage &image,
+                 GraphSelection &selection, ToolIo io)
+{
+    if (!loadChecked(file, image, io))
+        return false;
     if (channel.isOutput) {
         selection.pickedOutput = channel.index;
         selection.selectedOutput = LinkGroups::leadOutput(image.linkMask(channel.index));
@@ -156,16 +172,81 @@ QString dbText(double db)
     return text;
 }
 
+// "A,b,C" as outputs 0, 1, 2, each named once.
+std::optional<QList<int>> parseOutputList(const QString &text, ToolIo io)
+{
+    QList<int> outputs;
+    for (const QString &item : text.split(QLatin1Char(','))) {
+        const QString letter = item.trimmed().toUpper();
+        if (letter.size() != 1 || letter[0] < QLatin1Char('A') || letter[0] > QLatin1Char('F')) {
+            io.err << "response: --sum takes output letters A .. F separated by commas, not \"" << text << "\"\n";
+            return std::nullopt;
+        }
+        const int output = letter[0].unicode() - 'A';
+        if (outputs.contains(output)) {
+            io.err << "response: --sum names output " << letter << " twice\n";
+            return std::nullopt;
+        }
+        outputs << output;
+    }
+    return outputs;
+}
+
+// The acoustic sum of the outputs: one line per frequency of the grid, the
+// header naming the outputs ("db_A+B").
+int printSum(const Options &o, ToolIo io)
+{
+    if (!o.curve.isEmpty()) {
+        io.err << "response: --curve does not go with --sum\n";
+        return Exit::BadArguments;
+    }
+    const QString grid = o.grid.isEmpty() ? QStringLiteral("plot") : o.grid;
+    if (grid != QLatin1String("plot") && grid != QLatin1String("fine")) {
+        io.err << "response: --grid takes plot or fine, not \"" << grid << "\"\n";
+        return Exit::BadArguments;
+    }
+    const std::optional<QList<int>> outputs = parseOutputList(o.sum, io);
+    if (!outputs)
+        return Exit::BadArguments;
+
+    ProgramImage image;
+    if (!loadChecked(o.file, image, io))
+        return Exit::Usage;
+    QStringList names;
+    for (int output : *outputs) {
+        names << outputLetter(output);
+        const int lead = LinkGroups::leadOutput(image.linkMask(output));
+        if (lead != output)
+            io.err << "response: output " << outputLetter(output) << " is linked; its lead output "
+                   << outputLetter(lead) << " sets its filters, bands, gain, polarity and delay\n";
+    }
+
+    const std::vector<double> hz = grid == QLatin1String("fine") ? Response::fineGridHz() : Response::plotGridHz();
+    const std::vector<double> levels = Response::sumCurveDb(image, BandActiveFlags::fromImage(image), *outputs, hz);
+    io.out << "point,frequency_hz,db_" << names.join(QLatin1Char('+')) << ",row\n";
+    for (size_t k = 0; k < hz.size(); ++k)
+        io.out << k << ',' << QString::number(hz[k], 'g', 10) << ',' << dbText(levels[k]) << ','
+               << Response::rowOf(levels[k]) << '\n';
+    return Exit::Ok;
+}
+
 } // namespace
 
 int cmdResponse(const QStringList &args, ToolIo io)
 {
     Options o;
-    if (const int rc
-        = parseOptions("response", args,
-                       {QStringLiteral("--output"), QStringLiteral("--input"), QStringLiteral("--curve")}, o, io);
+    if (const int rc = parseOptions("response", args,
+                                    {QStringLiteral("--output"), QStringLiteral("--input"), QStringLiteral("--curve"),
+                                     QStringLiteral("--sum"), QStringLiteral("--grid")},
+                                    o, io);
         rc != Exit::Ok)
         return rc;
+    if (!o.sum.isEmpty())
+        return printSum(o, io);
+    if (!o.grid.isEmpty()) {
+        io.err << "response: --grid goes with --sum\n";
+        return Exit::BadArguments;
+    }
     const std::optional<Channel> channel = parseChannel("response", o, io);
     if (!channel)
         return Exit::BadArguments;

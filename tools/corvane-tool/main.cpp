@@ -53,7 +53,11 @@ const Command Commands[] = {
      "                                      after its description\n"},
     {"response", cmdResponse, false, 2, true,
      "  response FILE.kvr (--output A..F | --input 1|2) [--curve total|crossover|band N]\n"
-     "                                      the predicted response as CSV\n"},
+     "                                      the predicted response as CSV\n"
+     "  response FILE.kvr --sum A,B[,...] [--grid plot|fine]\n"
+     "                                      the outputs' acoustic sum (with phase,\n"
+     "                                      gains, polarities and delays) as CSV, on\n"
+     "                                      the 122 plot points or in 1/24 octaves\n"},
     {"graph", cmdGraph, true, 2, true,
      "  graph FILE.kvr (--output A..F | --input 1|2) [--view crossover|peq|gain]\n"
      "        [--band N] --png OUT.png      the graph view as a PNG picture\n"},
