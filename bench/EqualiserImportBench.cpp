@@ -7,6 +7,7 @@
 //                                         commands sent and the ratio to
 //                                         their fixed waits
 //     corvane-bench-eqimport --shot menu FILE
+//     corvane-bench-eqimport --shot overlay FILE
 //     corvane-bench-eqimport --shot compare FILE
 //     corvane-bench-eqimport --shot import FILE
 //     corvane-bench-eqimport --shot preview FILE
@@ -230,6 +231,17 @@ int shoot(const QString &name, const QString &file)
         menu->hide();
         return ok ? 0 : 1;
     }
+    if (name == QLatin1String("overlay")) {
+        // All outputs, both inputs and the sum of the picked output's
+        // source under the shown channel.
+        QTest::qWait(300);
+        GraphMenu &menu = b.window->graphMenu();
+        menu.showOutputsAction()->trigger();
+        menu.showInputsAction()->trigger();
+        menu.showSumAction()->trigger();
+        QTest::qWait(400);
+        return Bench::grab(b.window.get(), file) ? 0 : 1;
+    }
     if (name == QLatin1String("compare")) {
         ProgramImage other = b.image;
         other.setOutGain(2, 190);
@@ -272,7 +284,7 @@ int shoot(const QString &name, const QString &file)
         b.window->graphMenu().importEqualiser();
         return ok ? 0 : 1;
     }
-    std::fprintf(stderr, "unknown picture %s (menu, compare, import, preview)\n", qPrintable(name));
+    std::fprintf(stderr, "unknown picture %s (menu, overlay, compare, import, preview)\n", qPrintable(name));
     return 2;
 }
 

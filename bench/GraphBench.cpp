@@ -123,6 +123,18 @@ int main(int argc, char **argv)
         sink = sink + Response::sumCurveDb(six, sixFlags, allOutputs, plotHz)[60];
     });
 
+    // The output view as refreshed, then everything the graph's menu can add
+    // drawn under it: six output totals, two input totals and the sum.
+    GraphOverlay overlay;
+    overlay.allOutputs = true;
+    overlay.bothInputs = true;
+    overlay.sum = true;
+    overlay.sumOutputs = allOutputs;
+    const double refreshWithOverlay = timePerCall(iterations, [&] {
+        graph.refresh(GraphPage::OutputPeq, six, sixFlags, GraphSelection{1, 1, 0}, GraphHighlight{0, 1});
+        graph.drawUnderView(six, sixFlags, overlay);
+    });
+
     auto line = [&](const char *what, double ns) {
         std::printf("%-58s %9.1f us  %6.1f x background\n", what, ns / 1000.0, ns / background);
     };
@@ -142,5 +154,7 @@ int main(int argc, char **argv)
     ratio("complex sum of the six outputs on 122 points", sumAlone, oneTotal, "one total");
     ratio("six output totals + their sum", sixTotalsAndSum, oneTotal, "one total");
     ratio("six output totals + their sum", sixTotalsAndSum, outputRefresh, "output view as refreshed");
+    ratio("output view + all outputs, both inputs and sum drawn under", refreshWithOverlay, outputRefresh,
+          "output view as refreshed");
     return sink == 12345.678 ? 1 : 0;
 }

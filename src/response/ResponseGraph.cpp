@@ -1,7 +1,10 @@
 #include "ResponseGraph.h"
 
 #include "ChannelResponse.h"
+#include "ComplexResponse.h"
 #include "FilterResponse.h"
+
+#include "model/LinkGroups.h"
 
 #include <QPainter>
 #include <QPoint>
@@ -188,5 +191,63 @@ void ResponseGraph::refresh(GraphPage page, const ProgramImage &image, const Ban
         crossoverView(image, selection, CrossoverDraw::RecomputeOnly);
         outputView(image, flags, selection, highlight.outputBand);
         break;
+    }
+}
+
+QPen ResponseGraph::sumPen()
+{
+    QPen pen(QColor::fromRgb(SumColour), 3);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+void ResponseGraph::drawOverlay(const ProgramImage &image, const BandActiveFlags &flags, const GraphOverlay &overlay)
+{
+    QPainter painter;
+    beginView(painter);
+    if (overlay.bothInputs) {
+        for (int n = 0; n < ProgramImage::InputCount; ++n) {
+            painter.setPen(m_pens[size_t(inputPen(n))]);
+            drawCurve(painter, inputTotal(image, flags, n));
+        }
+    }
+    if (overlay.allOutputs) {
+        // Each output shows its group's values, as the output panels edit
+        // them. The crossover rows are worked out here for all outputs; the
+        // graph's stored rows are left as the views keep them.
+        CrossoverResponse rows;
+        for (int k = 0; k < ProgramImage::OutputCount; ++k) {
+            const int lead = LinkGroups::leadOutput(image.linkMask(k));
+            rows.update(image, lead);
+            painter.setPen(m_pens[size_t(outputPen(k))]);
+            drawCurve(painter, outputTotal(image, flags, lead, rows));
+        }
+    }
+    if (overlay.sum && !overlay.sumOutputs.isEmpty()) {
+        static const std::vector<double> grid = plotGridHz();
+        const std::vector<double> db = sumCurveDb(image, flags, overlay.sumOutputs, grid);
+        ResponseCurve curve;
+        for (int i = 0; i < PointCount && size_t(i) < db.size(); ++i)
+            curve.set(i, db[size_t(i)]);
+        painter.setPen(sumPen());
+        drawCurve(painter, curve);
+    }
+    painter.end();
+}
+
+void ResponseGraph::drawUnderView(const ProgramImage &image, const BandActiveFlags &flags, const GraphOverlay &overlay)
+{
+    if (!overlay.any())
+        return;
+    const QImage view = m_image.copy();
+    drawOverlay(image, flags, overlay);
+    for (int y = 0; y < Height; ++y) {
+        const auto *v = reinterpret_cast<const QRgb *>(view.constScanLine(y));
+        const auto *b = reinterpret_cast<const QRgb *>(m_background.constScanLine(y));
+        auto *out = reinterpret_cast<QRgb *>(m_image.scanLine(y));
+        for (int x = 0; x < Width; ++x)
+            if (v[x] != b[x])
+                out[x] = v[x];
     }
 }

@@ -9,11 +9,24 @@
 #include "model/ProgramImage.h"
 
 #include <QImage>
+#include <QList>
 #include <QPen>
 
 #include <array>
 
 class QPainter;
+
+// Curves drawn under the view of the selected channel: the six output totals
+// in their legend colours, the two input totals, and the acoustic sum of a
+// set of outputs as a thick curve.
+struct GraphOverlay {
+    bool allOutputs = false;
+    bool bothInputs = false;
+    bool sum = false;
+    QList<int> sumOutputs; // 0 .. 5 = A .. F
+
+    bool any() const { return allOutputs || bothInputs || sum; }
+};
 
 // The response graph: a 580 x 224 picture of the selected channel's response.
 // It owns the background (made once), the pens, the stored crossover rows of
@@ -83,6 +96,16 @@ public:
     void refresh(GraphPage page, const ProgramImage &image, const BandActiveFlags &flags,
                  const GraphSelection &selection, const GraphHighlight &highlight);
 
+    // Puts the overlay's curves under the view the picture holds: the view's
+    // own pixels (those that differ from the background) stay on top, so the
+    // shown channel is drawn last, in its usual pens. Nothing changes when
+    // the overlay is empty.
+    void drawUnderView(const ProgramImage &image, const BandActiveFlags &flags, const GraphOverlay &overlay);
+
+    // The pen of the acoustic sum: three pixels wide.
+    static QPen sumPen();
+    static constexpr QRgb SumColour = 0xffff00ff;
+
     // Row of the input gain line for gain code g: whole decibels
     // d = (g - 1) / 2 - 90 (integer division toward zero), row
     // 56 - trunc(2.78 x d). Code 0 (Off) and 1 (-90 dB) give row 306, below
@@ -91,6 +114,7 @@ public:
 
 private:
     void restoreBackground();
+    void drawOverlay(const ProgramImage &image, const BandActiveFlags &flags, const GraphOverlay &overlay);
     void beginView(QPainter &painter);
     void drawCurve(QPainter &painter, const ResponseCurve &curve);
     void drawBands(QPainter &painter, const PeqBand *bands, int bandCount, int highlightedBand);

@@ -9,6 +9,9 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace Response;
 
 namespace {
@@ -90,6 +93,12 @@ private slots:
     void refreshDrawsTheShownPagesView_data();
     void refreshDrawsTheShownPagesView();
     void randomImagesDrawClipped();
+
+    void overlayDrawsEachOutputInItsColour();
+    void overlayDrawsBothInputs();
+    void shownChannelStaysOnTopOfTheOverlay();
+    void sumOfLr24PairLiesOnZeroDbRow();
+    void emptyOverlayLeavesThePicture();
 };
 
 void TestResponseGraph::background()
@@ -442,6 +451,134 @@ void TestResponseGraph::randomImagesDrawClipped()
             graph.refresh(page, image, flags, selection, highlight);
         QCOMPARE(graph.image().size(), QSize(580, 224));
     }
+}
+
+namespace {
+
+// Every output on its own (not linked), fed from IN-1, at 0 dB.
+ProgramImage separateOutputs()
+{
+    ProgramImage image = flatImage();
+    for (int k = 0; k < ProgramImage::OutputCount; ++k) {
+        image.setLinkMask(k, ownLinkBit(k));
+        image.setSource(k, 1);
+    }
+    return image;
+}
+
+} // namespace
+
+void TestResponseGraph::overlayDrawsEachOutputInItsColour()
+{
+    // A +2 .. +12 dB peak at 1 kHz on output A .. F: six curves apart at
+    // the peak's column.
+    ProgramImage image = separateOutputs();
+    for (int k = 0; k < ProgramImage::OutputCount; ++k)
+        image.setOutputBand(k, 0, PeqBand{quint8(Peaking), 69, quint8(24 + 4 * (k + 1)), 20});
+    const BandActiveFlags flags = BandActiveFlags::fromImage(image);
+    ResponseGraph graph;
+    graph.showBackground();
+    GraphOverlay overlay;
+    overlay.allOutputs = true;
+    graph.drawUnderView(image, flags, overlay);
+
+    CrossoverResponse rows;
+    int peak = 0;
+    for (int k = 0; k < ProgramImage::OutputCount; ++k) {
+        const ResponseCurve curve = outputTotal(image, flags, k, rows);
+        if (k == 0)
+            peak = int(std::max_element(curve.db.begin(), curve.db.end()) - curve.db.begin());
+        const QRgb colour = graphPenColour(outputPen(k)).rgb();
+        QCOMPARE(px(graph.image(), PlotColumns[size_t(peak)], curve.rows[size_t(peak)]), colour);
+    }
+}
+
+void TestResponseGraph::overlayDrawsBothInputs()
+{
+    ProgramImage image = separateOutputs();
+    image.setInputBand(0, 0, PeqBand{quint8(Peaking), 69, 48, 20}); // +12 dB at 1 kHz
+    const BandActiveFlags flags = BandActiveFlags::fromImage(image);
+    ResponseGraph graph;
+    graph.showBackground();
+    GraphOverlay overlay;
+    overlay.bothInputs = true;
+    graph.drawUnderView(image, flags, overlay);
+    const ResponseCurve in1 = inputTotal(image, flags, 0);
+    const size_t peak = size_t(std::max_element(in1.db.begin(), in1.db.end()) - in1.db.begin());
+    QVERIFY(in1.rows[peak] < ZeroDbRow - 20);
+    QCOMPARE(px(graph.image(), PlotColumns[peak], in1.rows[peak]), Yellow);
+    QCOMPARE(px(graph.image(), PlotColumns[peak], ZeroDbRow), White); // IN-2 is flat
+    QCOMPARE(countColour(graph.image(), Red), 0);
+}
+
+void TestResponseGraph::shownChannelStaysOnTopOfTheOverlay()
+{
+    // All outputs flat on row 56: the shown output C's red line covers them.
+    const ProgramImage image = separateOutputs();
+    const BandActiveFlags flags = BandActiveFlags::fromImage(image);
+    ResponseGraph graph;
+    graph.outputView(image, flags, GraphSelection{2, 2, 0}, -1);
+    const QImage alone = graph.image().copy();
+    GraphOverlay overlay;
+    overlay.allOutputs = true;
+    overlay.bothInputs = true;
+    graph.drawUnderView(image, flags, overlay);
+    QCOMPARE(graph.image(), alone);
+}
+
+void TestResponseGraph::sumOfLr24PairLiesOnZeroDbRow()
+{
+    // LR 24 dB low-pass on A and high-pass on B at 1 kHz: each falls away,
+    // their sum is flat.
+    ProgramImage image = separateOutputs();
+    image.setLpType(0, 11);
+    image.setLpFreqIndex(0, 69);
+    image.setHpType(1, 11);
+    image.setHpFreqIndex(1, 69);
+    const BandActiveFlags flags = BandActiveFlags::fromImage(image);
+    ResponseGraph graph;
+    graph.showBackground();
+    GraphOverlay overlay;
+    overlay.sum = true;
+    overlay.sumOutputs = {0, 1};
+    graph.drawUnderView(image, flags, overlay);
+    const QRgb sum = ResponseGraph::SumColour;
+    for (int i = 1; i < PointCount; ++i) {
+        if (PlotColumns[size_t(i)] >= ResponseGraph::Width)
+            continue;
+        QCOMPARE(px(graph.image(), PlotColumns[size_t(i)], ZeroDbRow), sum);
+    }
+    // Thick, and nowhere far from the row.
+    for (int y = 0; y < ResponseGraph::Height; ++y)
+        if (std::abs(y - ZeroDbRow) > 2)
+            for (int x = 0; x < ResponseGraph::Width; ++x)
+                QVERIFY(px(graph.image(), x, y) != sum);
+    QCOMPARE(px(graph.image(), PlotColumns[81], ZeroDbRow + 1), sum);
+
+    // A alone is the low-pass: down at the top of the picture's range.
+    overlay.sumOutputs = {0};
+    graph.showBackground();
+    graph.drawUnderView(image, flags, overlay);
+    QVERIFY(px(graph.image(), PlotColumns[110], ZeroDbRow) != sum);
+}
+
+void TestResponseGraph::emptyOverlayLeavesThePicture()
+{
+    ProgramImage image = separateOutputs();
+    image.setOutputBand(3, 1, PeqBand{quint8(Peaking), 50, 48, 20});
+    const BandActiveFlags flags = BandActiveFlags::fromImage(image);
+    ResponseGraph graph;
+    graph.outputView(image, flags, GraphSelection{3, 3, 0}, 1);
+    const QImage alone = graph.image().copy();
+    GraphOverlay overlay;
+    overlay.sumOutputs = {0, 1, 2}; // "Show sum" off
+    graph.drawUnderView(image, flags, overlay);
+    QCOMPARE(graph.image(), alone);
+    overlay.allOutputs = true;
+    graph.drawUnderView(image, flags, overlay);
+    QVERIFY(graph.image() != alone);
+    graph.outputView(image, flags, GraphSelection{3, 3, 0}, 1);
+    QCOMPARE(graph.image(), alone);
 }
 
 QTEST_MAIN(TestResponseGraph)

@@ -17,13 +17,14 @@
 #include "model/ProgramComparison.h"
 #include "model/ProgramImage.h"
 #include "model/ValueTables.h"
+#include "response/GraphPens.h"
 #include "ui/controls/HandCursorPicture.h"
 #include "ui/dialogs/ComparisonDialog.h"
 #include "ui/dialogs/EqImportPreview.h"
 #include "ui/dialogs/EqPreviewGraph.h"
 #include "ui/main/ChannelBandSwitches.h"
-#include "ui/main/EqualiserExchangeActions.h"
 #include "ui/main/EditCommands.h"
+#include "ui/main/EqualiserExchangeActions.h"
 #include "ui/main/GraphMenu.h"
 #include "ui/main/MainWindow.h"
 #include "ui/panels/BandEditor.h"
@@ -146,6 +147,8 @@ private slots:
     void compareListsTheFieldsThatDiffer_data();
     void compareListsTheFieldsThatDiffer();
     void compareRefusesAnUnusableFile();
+    void overlayDrawsAndTogglingOffRestoresTheGraph();
+    void sumOfStartsWithTheSourcesOutputs();
 
 private:
     void connectDevice();
@@ -267,9 +270,11 @@ void TestGraphMenu::rightClickOffersTheShownChannel()
     for (QAction *a : menu->actions())
         if (!a->isSeparator())
             texts << a->text();
-    QCOMPARE(texts, (QStringList{channel, GraphMenu::ExportText, GraphMenu::ImportText, GraphMenu::CompareText,
-                                 EditCommands::HistoryText, QStringLiteral("Keep as A"), QStringLiteral("Keep as B"),
-                                 QStringLiteral("Switch to A"), QStringLiteral("Switch to B")}));
+    QCOMPARE(texts,
+             (QStringList{channel, GraphMenu::ExportText, GraphMenu::ImportText, GraphMenu::CompareText,
+                          GraphMenu::ShowOutputsText, GraphMenu::ShowInputsText, GraphMenu::ShowSumText,
+                          GraphMenu::SumOfText, EditCommands::HistoryText, QStringLiteral("Keep as A"),
+                          QStringLiteral("Keep as B"), QStringLiteral("Switch to A"), QStringLiteral("Switch to B")}));
     QVERIFY(!menu->actions().constFirst()->isEnabled()); // the channel's name is no command
     menu->hide();
     QCOMPARE(m_window->findChild<QWidget *>(QStringLiteral("graph1259"))->geometry(), before);
@@ -948,6 +953,61 @@ void TestGraphMenu::compareRefusesAnUnusableFile()
     QCOMPARE(m_prompts->messages[0].icon, Icon::Error);
     QCOMPARE(m_prompts->messages[0].title, QStringLiteral("Compare with file"));
     QVERIFY(m_prompts->messages[0].text.contains(QLatin1String("600 bytes")));
+}
+
+void TestGraphMenu::overlayDrawsAndTogglingOffRestoresTheGraph()
+{
+    // Output B with a high-pass of its own, so its curve differs from A's.
+    m_image.setLinkMask(0, ownLinkBit(0));
+    m_image.setLinkMask(1, ownLinkBit(1));
+    m_image.setHpFreqIndex(1, 60);
+    m_image.setLpFreqIndex(0, 40);
+    clickPicture(m_window, OutCPeq);
+    clickPicture(m_window, OutBCrossover);
+    m_window->deferredRefresh(); // the page's view, as every edit redraws it
+    const QImage before = m_window->graphImage().copy();
+    GraphMenu &menu = m_window->graphMenu();
+    const QRgb yellow = graphPenColour(outputPen(0)).rgb();
+
+    menu.showOutputsAction()->trigger();
+    const QImage overlaid = m_window->graphImage().copy();
+    QVERIFY(overlaid != before);
+    int yellowPixels = 0;
+    for (int y = 0; y < overlaid.height(); ++y)
+        for (int x = 0; x < overlaid.width(); ++x)
+            yellowPixels += (overlaid.pixel(x, y) | 0xff000000) == yellow ? 1 : 0;
+    QVERIFY(yellowPixels > 50); // A's low-pass, apart from B's curve
+
+    menu.showSumAction()->trigger();
+    QVERIFY(m_window->graphImage() != overlaid);
+    menu.showSumAction()->trigger();
+    QCOMPARE(m_window->graphImage(), overlaid);
+    menu.showOutputsAction()->trigger();
+    QCOMPARE(m_window->graphImage(), before);
+}
+
+void TestGraphMenu::sumOfStartsWithTheSourcesOutputs()
+{
+    for (int k = 0; k < ProgramImage::OutputCount; ++k)
+        m_image.setSource(k, k % 3); // MIX, IN-1, IN-2, MIX, IN-1, IN-2
+    clickPicture(m_window, OutCPeq);
+    GraphMenu &menu = m_window->graphMenu();
+    QCOMPARE(menu.sumOutputs(), (QList<int>{2, 5}));
+    clickPicture(m_window, OutDGain);
+    QCOMPARE(menu.sumOutputs(), (QList<int>{0, 3}));
+
+    // Ticking a letter makes the letters the set, and shows the sum.
+    rightClickGraph();
+    QTRY_VERIFY(menu.menu()->isVisible());
+    QVERIFY(menu.sumLetterAction(0)->isChecked());
+    QVERIFY(!menu.sumLetterAction(1)->isChecked());
+    menu.menu()->hide();
+    QVERIFY(!menu.showSumAction()->isChecked());
+    menu.sumLetterAction(1)->trigger();
+    QVERIFY(menu.showSumAction()->isChecked());
+    QCOMPARE(menu.sumOutputs(), (QList<int>{0, 1, 3}));
+    clickPicture(m_window, OutCPeq);
+    QCOMPARE(menu.sumOutputs(), (QList<int>{0, 1, 3}));
 }
 
 QTEST_MAIN(TestGraphMenu)

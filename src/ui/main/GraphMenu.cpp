@@ -11,6 +11,10 @@
 const QString GraphMenu::ExportText = QStringLiteral("Export equaliser\u2026");
 const QString GraphMenu::ImportText = QStringLiteral("Import equaliser\u2026");
 const QString GraphMenu::CompareText = QStringLiteral("Compare with file\u2026");
+const QString GraphMenu::ShowOutputsText = QStringLiteral("Show all outputs");
+const QString GraphMenu::ShowInputsText = QStringLiteral("Show both inputs");
+const QString GraphMenu::ShowSumText = QStringLiteral("Show sum");
+const QString GraphMenu::SumOfText = QStringLiteral("Sum of\u2026");
 
 GraphMenu::GraphMenu(QWidget *graph, PanelContext &context, UserPrompts &prompts, LinkObserver &status,
                      std::function<void()> changed, EditHistory *history)
@@ -31,6 +35,27 @@ GraphMenu::GraphMenu(QWidget *graph, PanelContext &context, UserPrompts &prompts
     connect(m_menu->addAction(ImportText), &QAction::triggered, this, &GraphMenu::importEqualiser);
     m_menu->addSeparator();
     connect(m_menu->addAction(CompareText), &QAction::triggered, this, &GraphMenu::compareWithFile);
+
+    m_menu->addSeparator();
+    const auto checkable = [this](const QString &text, const char *name) {
+        QAction *a = m_menu->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        a->setCheckable(true);
+        connect(a, &QAction::toggled, this, &GraphMenu::overlayChanged);
+        return a;
+    };
+    m_showOutputs = checkable(ShowOutputsText, "graphShowOutputs");
+    m_showInputs = checkable(ShowInputsText, "graphShowInputs");
+    m_showSum = checkable(ShowSumText, "graphShowSum");
+    QMenu *sumOf = m_menu->addMenu(SumOfText);
+    sumOf->setObjectName(QStringLiteral("graphSumOf"));
+    for (int k = 0; k < ProgramImage::OutputCount; ++k) {
+        QAction *a = sumOf->addAction(QString(QChar(u'A' + k)));
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, &GraphMenu::sumLetterToggled);
+        m_sumLetters[size_t(k)] = a;
+    }
+    connect(sumOf, &QMenu::aboutToShow, this, &GraphMenu::showSumLetters);
 
     graph->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(graph, &QWidget::customContextMenuRequested, this,
@@ -56,6 +81,7 @@ EqChannel GraphMenu::shownChannel() const
 void GraphMenu::popup(const QPoint &globalPos)
 {
     m_title->setText(shownChannel().name());
+    showSumLetters();
     m_menu->popup(globalPos);
 }
 
@@ -84,4 +110,62 @@ void GraphMenu::importEqualiser()
 void GraphMenu::compareWithFile()
 {
     m_comparison.compareWithFile();
+}
+
+QList<int> GraphMenu::defaultSumOutputs() const
+{
+    // MIX, and what the range check reads as MIX, counts as one source.
+    const auto sourceOf = [this](int output) {
+        const int s = m_context.image().source(output);
+        return s == 1 || s == 2 ? s : 0;
+    };
+    const int picked = qBound(0, m_context.selection().pickedOutput, ProgramImage::OutputCount - 1);
+    const int source = sourceOf(picked);
+    QList<int> outputs;
+    for (int k = 0; k < ProgramImage::OutputCount; ++k)
+        if (sourceOf(k) == source)
+            outputs << k;
+    return outputs;
+}
+
+QList<int> GraphMenu::sumOutputs() const
+{
+    if (!m_sumChosen)
+        return defaultSumOutputs();
+    QList<int> outputs;
+    for (int k = 0; k < ProgramImage::OutputCount; ++k)
+        if (m_sumLetters[size_t(k)]->isChecked())
+            outputs << k;
+    return outputs;
+}
+
+GraphOverlay GraphMenu::overlay() const
+{
+    GraphOverlay o;
+    o.allOutputs = m_showOutputs->isChecked();
+    o.bothInputs = m_showInputs->isChecked();
+    o.sum = m_showSum->isChecked();
+    if (o.sum)
+        o.sumOutputs = sumOutputs();
+    return o;
+}
+
+void GraphMenu::showSumLetters()
+{
+    if (m_sumChosen)
+        return;
+    const QList<int> outputs = defaultSumOutputs();
+    for (int k = 0; k < ProgramImage::OutputCount; ++k)
+        m_sumLetters[size_t(k)]->setChecked(outputs.contains(k));
+}
+
+void GraphMenu::sumLetterToggled()
+{
+    // Ticking a letter asks for the sum: it is shown from then on with the
+    // letters' set.
+    m_sumChosen = true;
+    if (m_showSum->isChecked())
+        emit overlayChanged();
+    else
+        m_showSum->setChecked(true);
 }

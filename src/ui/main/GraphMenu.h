@@ -4,11 +4,13 @@
 #include "ProgramComparisonAction.h"
 
 #include "files/EqChannel.h"
+#include "response/ResponseGraph.h"
 
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
 
+#include <array>
 #include <functional>
 
 class EditHistory;
@@ -18,8 +20,9 @@ class QAction;
 class UserPrompts;
 
 // The right-click menu of the response graph: the equaliser of the channel
-// the graph shows to and from a filter text, and the program compared with
-// a configuration file.
+// the graph shows to and from a filter text, the program compared with a
+// configuration file, and the curves drawn under the shown channel (all
+// outputs, both inputs, the acoustic sum of a set of outputs).
 class GraphMenu : public QObject
 {
     Q_OBJECT
@@ -28,6 +31,10 @@ public:
     static const QString ExportText;
     static const QString ImportText;
     static const QString CompareText;
+    static const QString ShowOutputsText;
+    static const QString ShowInputsText;
+    static const QString ShowSumText;
+    static const QString SumOfText;
 
     // Hooks itself to `graph`'s context menu. `changed` runs after an import
     // stored new bands; with `history`, an import is one step of it.
@@ -51,7 +58,25 @@ public:
     void importEqualiser();
     void compareWithFile();
 
+    // The curves to draw under the shown channel. Until a letter of "Sum of"
+    // is ticked, the sum is of the outputs fed by the picked output's source.
+    GraphOverlay overlay() const;
+    QList<int> sumOutputs() const;
+    QAction *showOutputsAction() const { return m_showOutputs; }
+    QAction *showInputsAction() const { return m_showInputs; }
+    QAction *showSumAction() const { return m_showSum; }
+    // The letter A .. F of the "Sum of" submenu.
+    QAction *sumLetterAction(int output) const { return m_sumLetters[size_t(output)]; }
+
+signals:
+    // One of the overlay's settings changed; the graph needs a redraw.
+    void overlayChanged();
+
 private:
+    QList<int> defaultSumOutputs() const;
+    void showSumLetters();
+    void sumLetterToggled();
+
     QWidget *m_graph;
     PanelContext &m_context;
     EditHistory *m_history;
@@ -59,4 +84,9 @@ private:
     ProgramComparisonAction m_comparison;
     QPointer<QMenu> m_menu;
     QAction *m_title = nullptr;
+    QAction *m_showOutputs = nullptr;
+    QAction *m_showInputs = nullptr;
+    QAction *m_showSum = nullptr;
+    std::array<QAction *, ProgramImage::OutputCount> m_sumLetters{};
+    bool m_sumChosen = false; // a letter was ticked: the letters hold the set
 };

@@ -105,6 +105,7 @@ MainWindow::MainWindow(ProgramImage &image, Parts parts, QWidget *parent)
             deferredRefresh();
         },
         m_history.get());
+    connect(m_graphMenu.get(), &GraphMenu::overlayChanged, this, &MainWindow::redrawViews);
     m_editCommands = std::make_unique<EditCommands>(this, *m_history, m_session, *m_prompts, *this);
     {
         const QList<QAction *> commands = m_editCommands->menuActions();
@@ -401,6 +402,9 @@ void MainWindow::redrawViews()
 
 void MainWindow::graphDrawn()
 {
+    // The curves chosen in the graph's menu go under the view just drawn.
+    if (m_graphMenu)
+        m_graph.drawUnderView(m_image, m_bandFlags, m_graphMenu->overlay());
     m_graphView->setImage(m_graph.image());
 }
 
