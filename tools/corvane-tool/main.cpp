@@ -83,7 +83,8 @@ const Command Commands[] = {
      "                                      when the device holds other values or fails\n"
      "                                      on the way, 4 when no device answers);\n"
      "                                      --dry-run prints the commands\n"
-     "                                      and the time of both ways, and sends nothing\n"},
+     "                                      and the time of both ways, and sends nothing;\n"
+     "                                      --id 1,3,7 or 1-5,9: each id in turn, as push\n"},
     {"eq", cmdEq, false, 4, true,
      "  eq export FILE.kvr (--input 1|2 | --output A..F) [--format rew|apo]\n"
      "                                      print the bands that are on as Filter lines\n"
