@@ -11,6 +11,8 @@
 
 #include <QCommandLineParser>
 
+#include <algorithm>
+
 namespace {
 
 // The command status line as it changes goes to the output, warnings to
@@ -41,7 +43,7 @@ private:
 
 struct ApplyArguments {
     QString port;
-    int deviceNumber = 0;
+    QList<int> ids; // one, or several sharing the line
     QString file;
     bool dryRun = false;
 };
@@ -60,12 +62,9 @@ int parseApplyArguments(const QStringList &args, ApplyArguments &out, ToolIo io)
     if (const int rc = readArguments(QStringLiteral("apply"), parser, args, io); rc != Exit::Ok)
         return rc;
     if (parser.isSet(id)) {
-        const QString value = parser.value(id);
-        bool ok = false;
-        const int number = value.toInt(&ok);
-        if (!ok || number < 1 || number > 50 || value.size() > 2)
-            return fail(QLatin1String("the device id is a number from 01 to 50, not \"") + value + QLatin1Char('"'));
-        out.deviceNumber = number;
+        QString problem;
+        if (!readDeviceIds(parser.value(id), &out.ids, &problem))
+            return fail(problem);
     }
     out.port = parser.value(port);
     out.dryRun = parser.isSet(dryRun);
@@ -75,7 +74,7 @@ int parseApplyArguments(const QStringList &args, ApplyArguments &out, ToolIo io)
     out.file = files.value(0);
     if (out.port.isEmpty())
         return fail(QStringLiteral("give the serial device with --port PATH"));
-    if (out.deviceNumber == 0)
+    if (out.ids.isEmpty())
         return fail(QStringLiteral("give the device id with --id NN"));
     if (out.file.isEmpty())
         return fail(QStringLiteral("give the configuration file"));
@@ -101,15 +100,93 @@ void printPlan(const ParameterPlan &plan, ToolIo io)
     io.out << "the way taken: " << (plan.byCommands() ? "commands" : "download") << "\n";
 }
 
-void printDifferences(const QList<FieldDifference> &differences, const QString &file, ToolIo io)
+void printDifferences(const QList<FieldDifference> &differences, const QString &lead, const QString &file, ToolIo io)
 {
     constexpr int Named = 5;
-    io.err << "apply: the device holds a program that differs from " << file << ":\n";
+    io.err << lead << "the device holds a program that differs from " << file << ":\n";
     for (qsizetype i = 0; i < differences.size() && i < Named; ++i)
         io.err << "  " << differences[i].name << ": sent " << differences[i].first << ", read back "
                << differences[i].second << "\n";
     if (differences.size() > Named)
         io.err << "  and " << differences.size() - Named << " more field(s)\n";
+}
+
+// "outGain C, inGain 2 and 3 more"
+QString differingNames(const QList<FieldDifference> &differences)
+{
+    constexpr int Named = 3;
+    QStringList names;
+    for (qsizetype i = 0; i < differences.size() && i < Named; ++i)
+        names << differences[i].name;
+    QString text = names.join(QLatin1String(", "));
+    if (differences.size() > Named)
+        text += QStringLiteral(" and %1 more").arg(differences.size() - Named);
+    return text;
+}
+
+// Brings device `id` to `target` (or prints the plan for it); `outcome`
+// gets the word for the line of its id. With several ids the messages on
+// the error stream name the id.
+int applyOne(const ApplyArguments &a, int id, const ProgramImage &target, bool fileDataError, bool several, ToolIo io,
+             QString *outcome)
+{
+    const QString lead
+        = several ? QLatin1String("apply: ") + deviceIdText(id) + QLatin1String(": ") : QStringLiteral("apply: ");
+    SerialPortLink link;
+    BlockingWaiter waiter;
+    DeviceSession state;
+    state.portIndex = 0;
+    ApplyObserver observer(io);
+    LinkContext context{link, waiter, state, observer};
+    const auto bye = [&](int rc) {
+        io.out.flush();
+        DisconnectSequence(context).run();
+        return rc;
+    };
+
+    // What the device holds now, without sending it anything.
+    ProgramImage device;
+    ConnectRequest request;
+    request.deviceNumber = id;
+    request.portPath = a.port;
+    request.download = false;
+    request.requestMeters = false;
+    const ConnectSequence::Result connected = ConnectSequence(context, device).run(request);
+    if (connected.outcome != ConnectSequence::Outcome::Connected) {
+        if (connected.outcome == ConnectSequence::Outcome::PortFailed)
+            io.err << lead << link.portName() << ": " << link.errorText() << "\n";
+        io.err << lead << "no program from the device\n";
+        *outcome = connected.outcome == ConnectSequence::Outcome::PortFailed ? QStringLiteral("port failed")
+                                                                             : QStringLiteral("no device");
+        return bye(Exit::NoDevice);
+    }
+    for (const UploadIssue &issue : connected.upload.issues)
+        io.err << "device: " << issue.field << " out of range, taken as " << issue.stored << "\n";
+
+    if (a.dryRun) {
+        printPlan(ParameterPlanner::between(device, target), io);
+        *outcome = QStringLiteral("planned");
+        return bye(Exit::Ok);
+    }
+
+    ProgramImage readBack;
+    const ProgramApply::Result r = ProgramApply(context).run(device, target, readBack);
+    if (r.byCommands)
+        io.out << "sent " << r.commandsSent << " of " << r.plan.bodies.size() << " command(s)\n";
+    if (r.outcome == ProgramApply::Outcome::Failed) {
+        io.err << lead << r.problem << "\n";
+        *outcome = QLatin1String("failed: ") + r.problem;
+        return bye(Exit::DeviceFailed);
+    }
+    if (r.outcome == ProgramApply::Outcome::Differs) {
+        printDifferences(r.differences, lead, a.file, io);
+        *outcome = QLatin1String("differs: ") + differingNames(r.differences);
+        return bye(Exit::DeviceFailed);
+    }
+    io.out << "program " << readBack.programIdText() << " on the device\n";
+    const bool dataError = fileDataError || connected.upload.dataError;
+    *outcome = dataError ? QStringLiteral("ok, fields out of range corrected") : QStringLiteral("ok");
+    return bye(dataError ? Exit::DataError : Exit::Ok);
 }
 
 } // namespace
@@ -127,52 +204,20 @@ int cmdApply(const QStringList &args, ToolIo io)
     if (loaded.dataError)
         io.err << a.file << ": fields out of range were corrected before sending (see corvane-tool check)\n";
 
-    SerialPortLink link;
-    BlockingWaiter waiter;
-    DeviceSession state;
-    state.portIndex = 0;
-    ApplyObserver observer(io);
-    LinkContext context{link, waiter, state, observer};
-    const auto bye = [&](int rc) {
+    // Several ids are served in turn; the exit code is the worst (highest)
+    // of theirs.
+    const bool several = a.ids.size() > 1;
+    int worst = Exit::Ok;
+    QStringList outcomes;
+    for (const int id : std::as_const(a.ids)) {
+        QString outcome;
+        worst = std::max(worst, applyOne(a, id, target, loaded.dataError, several, io, &outcome));
+        outcomes << outcome;
+    }
+    if (several) {
+        for (qsizetype i = 0; i < a.ids.size(); ++i)
+            io.out << deviceIdText(a.ids[i]) << ": " << outcomes.value(i) << "\n";
         io.out.flush();
-        DisconnectSequence(context).run();
-        return rc;
-    };
-
-    // What the device holds now, without sending it anything.
-    ProgramImage device;
-    ConnectRequest request;
-    request.deviceNumber = a.deviceNumber;
-    request.portPath = a.port;
-    request.download = false;
-    request.requestMeters = false;
-    const ConnectSequence::Result connected = ConnectSequence(context, device).run(request);
-    if (connected.outcome != ConnectSequence::Outcome::Connected) {
-        if (connected.outcome == ConnectSequence::Outcome::PortFailed)
-            io.err << "apply: " << link.portName() << ": " << link.errorText() << "\n";
-        io.err << "apply: no program from the device\n";
-        return bye(Exit::NoDevice);
     }
-    for (const UploadIssue &issue : connected.upload.issues)
-        io.err << "device: " << issue.field << " out of range, taken as " << issue.stored << "\n";
-
-    if (a.dryRun) {
-        printPlan(ParameterPlanner::between(device, target), io);
-        return bye(Exit::Ok);
-    }
-
-    ProgramImage readBack;
-    const ProgramApply::Result r = ProgramApply(context).run(device, target, readBack);
-    if (r.byCommands)
-        io.out << "sent " << r.commandsSent << " of " << r.plan.bodies.size() << " command(s)\n";
-    if (r.outcome == ProgramApply::Outcome::Failed) {
-        io.err << "apply: " << r.problem << "\n";
-        return bye(Exit::DeviceFailed);
-    }
-    if (r.outcome == ProgramApply::Outcome::Differs) {
-        printDifferences(r.differences, a.file, io);
-        return bye(Exit::DeviceFailed);
-    }
-    io.out << "program " << readBack.programIdText() << " on the device\n";
-    return bye(loaded.dataError || connected.upload.dataError ? Exit::DataError : Exit::Ok);
+    return worst;
 }

@@ -12,6 +12,9 @@
 #include "model/ProgramImage.h"
 
 #include <QCommandLineParser>
+#include <QDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -42,12 +45,19 @@ private:
 
 struct DeviceArguments {
     QString port;
-    int deviceNumber = 0;
+    QList<int> ids; // one, or several sharing the line
     QString file;
+    QString outDir; // pull --out DIR: one file per id in it
 };
 
+// Where pull keeps the program of device `id` when given --out DIR.
+QString fileInFolder(const QString &dir, int id)
+{
+    return QDir(dir).filePath(QLatin1String("device-") + deviceIdText(id) + QLatin1String(".kvr"));
+}
+
 // The file is written by pull and read by push: pull needs a configuration
-// file name, push takes a custom configuration as well.
+// file name (or --out DIR), push takes a custom configuration as well.
 int parseArguments(const char *command, const QStringList &args, bool writesFile, DeviceArguments &out, ToolIo io)
 {
     const auto fail = [&](const QString &why) {
@@ -57,28 +67,38 @@ int parseArguments(const char *command, const QStringList &args, bool writesFile
     QCommandLineParser parser;
     const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("path"));
     const QCommandLineOption id(QStringLiteral("id"), QString(), QStringLiteral("number"));
+    const QCommandLineOption outDir(QStringLiteral("out"), QString(), QStringLiteral("dir"));
     parser.addOptions({port, id});
+    if (writesFile)
+        parser.addOption(outDir);
     if (const int rc = readArguments(QLatin1String(command), parser, args, io); rc != Exit::Ok)
         return rc;
     if (parser.isSet(id)) {
-        const QString value = parser.value(id);
-        bool ok = false;
-        const int number = value.toInt(&ok);
-        if (!ok || number < 1 || number > 50 || value.size() > 2)
-            return fail(QLatin1String("the device id is a number from 01 to 50, not \"") + value + QLatin1Char('"'));
-        out.deviceNumber = number;
+        QString problem;
+        if (!readDeviceIds(parser.value(id), &out.ids, &problem))
+            return fail(problem);
     }
     out.port = parser.value(port);
+    if (writesFile)
+        out.outDir = parser.value(outDir);
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1)
         return fail(QLatin1String("give only one file"));
     out.file = files.value(0);
     if (out.port.isEmpty())
         return fail(QStringLiteral("give the serial device with --port PATH"));
-    if (out.deviceNumber == 0)
+    if (out.ids.isEmpty())
         return fail(QStringLiteral("give the device id with --id NN"));
+    if (!out.outDir.isEmpty()) {
+        if (!out.file.isEmpty())
+            return fail(QStringLiteral("give either the file or --out DIR, not both"));
+        return Exit::Ok;
+    }
     if (out.file.isEmpty())
-        return fail(QStringLiteral("give the configuration file"));
+        return fail(writesFile && out.ids.size() > 1 ? QStringLiteral("give the folder for the files with --out DIR")
+                                                     : QStringLiteral("give the configuration file"));
+    if (writesFile && out.ids.size() > 1)
+        return fail(QStringLiteral("several ids need --out DIR (one file for each)"));
     if (writesFile && !ConfigFile::hasConfigExtension(out.file))
         return fail(out.file + QLatin1String(": a configuration file name ends in .kvr"));
     return Exit::Ok;
@@ -134,6 +154,30 @@ int reportFailure(const ConnectSequence::Result &result, Session &session, const
     return Exit::DeviceFailed;
 }
 
+// What became of a connection that did not get through, in a word or two
+// for the line of its id.
+QString failureWord(ConnectSequence::Outcome outcome)
+{
+    switch (outcome) {
+    case ConnectSequence::Outcome::PortFailed:
+        return QStringLiteral("port failed");
+    case ConnectSequence::Outcome::DownloadFailed:
+        return QStringLiteral("download failed");
+    case ConnectSequence::Outcome::UploadFailed:
+        return QStringLiteral("upload failed");
+    default:
+        return QStringLiteral("no device");
+    }
+}
+
+// One line for each id of several, after the work on all of them.
+void printSummary(const QList<int> &ids, const QStringList &outcomes, ToolIo io)
+{
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        io.out << deviceIdText(ids[i]) << ": " << outcomes.value(i) << "\n";
+    io.out.flush();
+}
+
 // The program read back after a download, with what a download and upload
 // cannot carry taken from what was sent: the program number and valid flag
 // (the device's own), the reserved bytes (sent but never reported back, or
@@ -155,10 +199,10 @@ ProgramImage carriedBack(const ProgramImage &readBack, const ProgramImage &sent)
     return back;
 }
 
-void printDifferences(const QList<FieldDifference> &differences, const QString &file, ToolIo io)
+void printDifferences(const QList<FieldDifference> &differences, const QString &lead, const QString &file, ToolIo io)
 {
     constexpr int Named = 5;
-    io.err << "push: the device holds a program that differs from " << file << ":\n";
+    io.err << lead << "the device holds a program that differs from " << file << ":\n";
     for (qsizetype i = 0; i < differences.size() && i < Named; ++i)
         io.err << "  " << differences[i].path << ": sent " << differences[i].expected << ", read back "
                << differences[i].actual << "\n";
@@ -166,37 +210,114 @@ void printDifferences(const QList<FieldDifference> &differences, const QString &
         io.err << "  and " << differences.size() - Named << " more field(s)\n";
 }
 
-} // namespace
-
-int cmdPull(const QStringList &args, ToolIo io)
+// "outputs / Output-C / outGain, inputs / IN-2 / inGain and 3 more"
+QString differingNames(const QList<FieldDifference> &differences)
 {
-    DeviceArguments a;
-    if (const int rc = parseArguments("pull", args, true, a, io); rc != Exit::Ok)
-        return rc;
+    constexpr int Named = 3;
+    QStringList names;
+    for (qsizetype i = 0; i < differences.size() && i < Named; ++i)
+        names << differences[i].path;
+    QString text = names.join(QLatin1String(", "));
+    if (differences.size() > Named)
+        text += QStringLiteral(" and %1 more").arg(differences.size() - Named);
+    return text;
+}
 
+// Reads the program of device `id` into `file`; `outcome` gets the word for
+// the line of its id.
+int pullOne(const DeviceArguments &a, int id, const QString &file, ToolIo io, QString *outcome)
+{
     ProgramImage image;
     Session session(io);
     ConnectRequest request;
-    request.deviceNumber = a.deviceNumber;
+    request.deviceNumber = id;
     request.portPath = a.port;
     request.download = false;
     request.requestMeters = false;
     const ConnectSequence::Result result = ConnectSequence(session.context, image).run(request);
-    if (result.outcome != ConnectSequence::Outcome::Connected)
+    if (result.outcome != ConnectSequence::Outcome::Connected) {
+        *outcome = failureWord(result.outcome);
         return reportFailure(result, session, "pull", io);
+    }
 
     printIssues(result.upload, io);
     int rc = result.upload.dataError ? Exit::DataError : Exit::Ok;
-    const ConfigFile::SaveResult saved = ConfigFile::save(a.file, image);
+    const ConfigFile::SaveResult saved = ConfigFile::save(file, image);
     if (saved.ok()) {
-        io.out << "program " << image.programIdText() << " written to " << a.file << "\n";
+        io.out << "program " << image.programIdText() << " written to " << file << "\n";
+        *outcome = result.upload.dataError ? QStringLiteral("ok, fields out of range corrected") : QStringLiteral("ok");
     } else {
-        io.err << a.file << ": " << saved.reason << "\n";
+        io.err << file << ": " << saved.reason << "\n";
+        *outcome = QLatin1String("not written: ") + saved.reason;
         rc = Exit::Usage;
     }
     io.out.flush();
     DisconnectSequence(session.context).run();
     return rc;
+}
+
+// Sends `sent` to device `id` and reads it back; `outcome` gets the word for
+// the line of its id. With several ids the read-back differences name the id.
+int pushOne(const DeviceArguments &a, int id, const ProgramImage &sent, bool fileDataError, bool several, ToolIo io,
+            QString *outcome)
+{
+    ProgramImage image = sent;
+    Session session(io);
+    ConnectRequest request;
+    request.deviceNumber = id;
+    request.portPath = a.port;
+    request.download = true;
+    request.requestMeters = false;
+    const ConnectSequence::Result result = ConnectSequence(session.context, image).run(request);
+    if (result.outcome != ConnectSequence::Outcome::Connected) {
+        *outcome = failureWord(result.outcome);
+        return reportFailure(result, session, "push", io);
+    }
+
+    printIssues(result.upload, io);
+    const QList<FieldDifference> differences = differingFields(sent, carriedBack(image, sent));
+    if (!differences.isEmpty()) {
+        const QString lead
+            = several ? QLatin1String("push: ") + deviceIdText(id) + QLatin1String(": ") : QStringLiteral("push: ");
+        printDifferences(differences, lead, a.file, io);
+        *outcome = QLatin1String("differs: ") + differingNames(differences);
+        io.out.flush();
+        DisconnectSequence(session.context).run();
+        return Exit::DeviceFailed;
+    }
+    io.out << "program " << image.programIdText() << " on the device\n";
+    io.out.flush();
+    DisconnectSequence(session.context).run();
+    const bool dataError = result.upload.dataError || fileDataError;
+    *outcome = dataError ? QStringLiteral("ok, fields out of range corrected") : QStringLiteral("ok");
+    return dataError ? Exit::DataError : Exit::Ok;
+}
+
+} // namespace
+
+// With several ids each is served in turn, one after the other, and the
+// exit code is the worst (highest) of theirs.
+int cmdPull(const QStringList &args, ToolIo io)
+{
+    DeviceArguments a;
+    if (const int rc = parseArguments("pull", args, true, a, io); rc != Exit::Ok)
+        return rc;
+    if (!a.outDir.isEmpty() && !QDir().mkpath(a.outDir)) {
+        io.err << "pull: " << a.outDir << ": the folder cannot be made\n";
+        return Exit::Usage;
+    }
+
+    int worst = Exit::Ok;
+    QStringList outcomes;
+    for (const int id : std::as_const(a.ids)) {
+        const QString file = a.outDir.isEmpty() ? a.file : fileInFolder(a.outDir, id);
+        QString outcome;
+        worst = std::max(worst, pullOne(a, id, file, io, &outcome));
+        outcomes << outcome;
+    }
+    if (a.ids.size() > 1)
+        printSummary(a.ids, outcomes, io);
+    return worst;
 }
 
 int cmdPush(const QStringList &args, ToolIo io)
@@ -212,28 +333,16 @@ int cmdPush(const QStringList &args, ToolIo io)
     const bool fileDataError = loaded.dataError;
     if (fileDataError)
         io.err << a.file << ": fields out of range were corrected before sending (see corvane-tool check)\n";
-    const ProgramImage sent = image;
 
-    Session session(io);
-    ConnectRequest request;
-    request.deviceNumber = a.deviceNumber;
-    request.portPath = a.port;
-    request.download = true;
-    request.requestMeters = false;
-    const ConnectSequence::Result result = ConnectSequence(session.context, image).run(request);
-    if (result.outcome != ConnectSequence::Outcome::Connected)
-        return reportFailure(result, session, "push", io);
-
-    printIssues(result.upload, io);
-    const QList<FieldDifference> differences = differingFields(sent, carriedBack(image, sent));
-    if (!differences.isEmpty()) {
-        printDifferences(differences, a.file, io);
-        io.out.flush();
-        DisconnectSequence(session.context).run();
-        return Exit::DeviceFailed;
+    const bool several = a.ids.size() > 1;
+    int worst = Exit::Ok;
+    QStringList outcomes;
+    for (const int id : std::as_const(a.ids)) {
+        QString outcome;
+        worst = std::max(worst, pushOne(a, id, image, fileDataError, several, io, &outcome));
+        outcomes << outcome;
     }
-    io.out << "program " << image.programIdText() << " on the device\n";
-    io.out.flush();
-    DisconnectSequence(session.context).run();
-    return result.upload.dataError || fileDataError ? Exit::DataError : Exit::Ok;
+    if (several)
+        printSummary(a.ids, outcomes, io);
+    return worst;
 }

@@ -1,5 +1,7 @@
 #include "ToolCommands.h"
 
+#include "link/BusScan.h"
+
 #include <QCommandLineParser>
 
 namespace {
@@ -52,4 +54,25 @@ int readArguments(const QString &command, QCommandLineParser &parser, const QStr
     if (!repeated.isEmpty())
         return fail(repeated + QLatin1String(" given twice"));
     return Exit::Ok;
+}
+
+bool readDeviceIds(const QString &value, QList<int> *ids, QString *problem)
+{
+    // A single id is read as it always was: one or two digits, 1 to 50.
+    if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('-'))) {
+        bool ok = false;
+        const int number = value.toInt(&ok);
+        if (!ok || number < 1 || number > 50 || value.size() > 2) {
+            *problem = QLatin1String("the device id is a number from 01 to 50, not \"") + value + QLatin1Char('"');
+            return false;
+        }
+        *ids = {number};
+        return true;
+    }
+    return BusScan::parseIds(value, ids, problem);
+}
+
+QString deviceIdText(int id)
+{
+    return QStringLiteral("%1").arg(id, 2, 10, QLatin1Char('0'));
 }

@@ -48,6 +48,13 @@ int cmdCatalogue(const QStringList &args, ToolIo io);
 // Exit::HelpAsked, or Exit::BadArguments after saying why ("command: ...").
 int readArguments(const QString &command, QCommandLineParser &parser, const QStringList &args, ToolIo io);
 
+// The value of --id: one device id ("7", "07") or several on a shared line
+// ("1,3,7", "1-5,9"), in ascending order, each once. On anything else, false
+// with the reason in `problem`.
+bool readDeviceIds(const QString &value, QList<int> *ids, QString *problem);
+// "07"
+QString deviceIdText(int id);
+
 // How a command takes the fields of a program file.
 enum class Loading {
     Checked,  // out-of-range fields corrected, as the program corrects them on opening

@@ -66,10 +66,15 @@ const Command Commands[] = {
      "                                      those that answer and tell them bye; exit 0\n"
      "                                      when one answers, 3 when none does\n"},
     {"pull", cmdPull, false, 3, false,
-     "  pull --port PATH --id NN FILE.kvr   read the device's current program into a file\n"},
+     "  pull --port PATH --id NN FILE.kvr   read the device's current program into a file\n"
+     "  pull --port PATH --id 1,3,7 --out DIR\n"
+     "                                      each device's program into DIR/device-NN.kvr\n"},
     {"push", cmdPush, false, 3, true,
      "  push --port PATH --id NN FILE.kvr   send a file to the device and check what it reads\n"
-     "                                      back (exit 3 when the device holds other values)\n"},
+     "                                      back (exit 3 when the device holds other values)\n"
+     "                                      --id 1,3,7 or 1-5,9 with push, pull and apply:\n"
+     "                                      each id in turn, a line per id, the worst\n"
+     "                                      exit code of the ids\n"},
     {"apply", cmdApply, false, 3, true,
      "  apply --port PATH --id NN FILE.kvr [--dry-run]\n"
      "                                      bring the device to a file by parameter\n"
@@ -78,7 +83,8 @@ const Command Commands[] = {
      "                                      when the device holds other values or fails\n"
      "                                      on the way, 4 when no device answers);\n"
      "                                      --dry-run prints the commands\n"
-     "                                      and the time of both ways, and sends nothing\n"},
+     "                                      and the time of both ways, and sends nothing;\n"
+     "                                      --id 1,3,7 or 1-5,9: each id in turn, as push\n"},
     {"eq", cmdEq, false, 4, true,
      "  eq export FILE.kvr (--input 1|2 | --output A..F) [--format rew|apo]\n"
      "                                      print the bands that are on as Filter lines\n"
