@@ -1,3 +1,4 @@
+#include "PrintingObserver.h"
 #include "ToolCommands.h"
 
 #include "link/ConnectSequence.h"
@@ -14,32 +15,6 @@
 #include <algorithm>
 
 namespace {
-
-// The command status line as it changes goes to the output, warnings to
-// the error stream.
-class ApplyObserver : public LinkObserver
-{
-public:
-    explicit ApplyObserver(ToolIo io)
-        : m_io(io)
-    { }
-
-    void statusMessage(const QString &text) override
-    {
-        m_io.out << text << "\n";
-        m_io.out.flush();
-    }
-
-    void warning(const QString &title, const QString &text) override
-    {
-        m_io.out.flush();
-        m_io.err << title << ": " << text << "\n";
-        m_io.err.flush();
-    }
-
-private:
-    ToolIo m_io;
-};
 
 struct ApplyArguments {
     QString port;
@@ -136,7 +111,7 @@ int applyOne(const ApplyArguments &a, int id, const ProgramImage &target, bool f
     BlockingWaiter waiter;
     DeviceSession state;
     state.portIndex = 0;
-    ApplyObserver observer(io);
+    PrintingObserver observer(io);
     LinkContext context{link, waiter, state, observer};
     const auto bye = [&](int rc) {
         io.out.flush();

@@ -1,4 +1,5 @@
 #include "ImageDescription.h"
+#include "PrintingObserver.h"
 #include "ToolCommands.h"
 
 #include "files/ConfigFile.h"
@@ -17,31 +18,6 @@
 #include <algorithm>
 
 namespace {
-
-// Prints the command status line as it changes, and warnings.
-class PrintingObserver : public LinkObserver
-{
-public:
-    explicit PrintingObserver(ToolIo io)
-        : m_io(io)
-    { }
-
-    void statusMessage(const QString &text) override
-    {
-        m_io.out << text << "\n";
-        m_io.out.flush();
-    }
-
-    void warning(const QString &title, const QString &text) override
-    {
-        m_io.out.flush();
-        m_io.err << title << ": " << text << "\n";
-        m_io.err.flush();
-    }
-
-private:
-    ToolIo m_io;
-};
 
 struct DeviceArguments {
     QString port;

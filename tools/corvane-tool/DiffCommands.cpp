@@ -1,4 +1,5 @@
 #include "ExchangeCommands.h"
+#include "PrintingObserver.h"
 
 #include "link/ConnectSequence.h"
 #include "link/DeviceSession.h"
@@ -12,31 +13,6 @@
 #include <QCommandLineParser>
 
 namespace {
-
-// The device's status lines go to the error stream: the output stream
-// holds the differences only.
-class StatusObserver : public LinkObserver
-{
-public:
-    explicit StatusObserver(ToolIo io)
-        : m_io(io)
-    { }
-
-    void statusMessage(const QString &text) override
-    {
-        m_io.err << text << "\n";
-        m_io.err.flush();
-    }
-
-    void warning(const QString &title, const QString &text) override
-    {
-        m_io.err << title << ": " << text << "\n";
-        m_io.err.flush();
-    }
-
-private:
-    ToolIo m_io;
-};
 
 struct DiffArguments {
     QString port;
@@ -101,7 +77,7 @@ int compareWithDevice(const DiffArguments &a, const ProgramImage &file, ToolIo i
     BlockingWaiter waiter;
     DeviceSession state;
     state.portIndex = 0;
-    StatusObserver observer(io);
+    PrintingObserver observer(io, PrintingObserver::Status::ToErrors);
     LinkContext context{link, waiter, state, observer};
 
     ProgramImage device;
