@@ -1,3 +1,4 @@
+#include "DifferenceReport.h"
 #include "PrintingObserver.h"
 #include "ToolCommands.h"
 
@@ -15,6 +16,8 @@
 #include <algorithm>
 
 namespace {
+
+const auto reported = [](const FieldDifference &d) { return ReportedField{d.name, d.first, d.second}; };
 
 struct ApplyArguments {
     QString port;
@@ -75,30 +78,6 @@ void printPlan(const ParameterPlan &plan, ToolIo io)
     io.out << "the way taken: " << (plan.byCommands() ? "commands" : "download") << "\n";
 }
 
-void printDifferences(const QList<FieldDifference> &differences, const QString &lead, const QString &file, ToolIo io)
-{
-    constexpr int Named = 5;
-    io.err << lead << "the device holds a program that differs from " << file << ":\n";
-    for (qsizetype i = 0; i < differences.size() && i < Named; ++i)
-        io.err << "  " << differences[i].name << ": sent " << differences[i].first << ", read back "
-               << differences[i].second << "\n";
-    if (differences.size() > Named)
-        io.err << "  and " << differences.size() - Named << " more field(s)\n";
-}
-
-// "outGain C, inGain 2 and 3 more"
-QString differingNames(const QList<FieldDifference> &differences)
-{
-    constexpr int Named = 3;
-    QStringList names;
-    for (qsizetype i = 0; i < differences.size() && i < Named; ++i)
-        names << differences[i].name;
-    QString text = names.join(QLatin1String(", "));
-    if (differences.size() > Named)
-        text += QStringLiteral(" and %1 more").arg(differences.size() - Named);
-    return text;
-}
-
 // Brings device `id` to `target` (or prints the plan for it); `outcome`
 // gets the word for the line of its id. With several ids the messages on
 // the error stream name the id.
@@ -154,8 +133,8 @@ int applyOne(const ApplyArguments &a, int id, const ProgramImage &target, bool f
         return bye(Exit::DeviceFailed);
     }
     if (r.outcome == ProgramApply::Outcome::Differs) {
-        printDifferences(r.differences, lead, a.file, io);
-        *outcome = QLatin1String("differs: ") + differingNames(r.differences);
+        printDifferences(r.differences, lead, a.file, io, reported);
+        *outcome = QLatin1String("differs: ") + differingNames(r.differences, reported);
         return bye(Exit::DeviceFailed);
     }
     io.out << "program " << readBack.programIdText() << " on the device\n";

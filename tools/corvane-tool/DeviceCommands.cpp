@@ -1,4 +1,5 @@
 #include "ImageDescription.h"
+#include "DifferenceReport.h"
 #include "PrintingObserver.h"
 #include "ToolCommands.h"
 
@@ -18,6 +19,8 @@
 #include <algorithm>
 
 namespace {
+
+const auto reported = [](const FieldDifference &d) { return ReportedField{d.path, d.expected, d.actual}; };
 
 struct DeviceArguments {
     QString port;
@@ -175,30 +178,6 @@ ProgramImage carriedBack(const ProgramImage &readBack, const ProgramImage &sent)
     return back;
 }
 
-void printDifferences(const QList<FieldDifference> &differences, const QString &lead, const QString &file, ToolIo io)
-{
-    constexpr int Named = 5;
-    io.err << lead << "the device holds a program that differs from " << file << ":\n";
-    for (qsizetype i = 0; i < differences.size() && i < Named; ++i)
-        io.err << "  " << differences[i].path << ": sent " << differences[i].expected << ", read back "
-               << differences[i].actual << "\n";
-    if (differences.size() > Named)
-        io.err << "  and " << differences.size() - Named << " more field(s)\n";
-}
-
-// "outputs / Output-C / outGain, inputs / IN-2 / inGain and 3 more"
-QString differingNames(const QList<FieldDifference> &differences)
-{
-    constexpr int Named = 3;
-    QStringList names;
-    for (qsizetype i = 0; i < differences.size() && i < Named; ++i)
-        names << differences[i].path;
-    QString text = names.join(QLatin1String(", "));
-    if (differences.size() > Named)
-        text += QStringLiteral(" and %1 more").arg(differences.size() - Named);
-    return text;
-}
-
 // Reads the program of device `id` into `file`; `outcome` gets the word for
 // the line of its id.
 int pullOne(const DeviceArguments &a, int id, const QString &file, ToolIo io, QString *outcome)
@@ -255,8 +234,8 @@ int pushOne(const DeviceArguments &a, int id, const ProgramImage &sent, bool fil
     if (!differences.isEmpty()) {
         const QString lead
             = several ? QLatin1String("push: ") + deviceIdText(id) + QLatin1String(": ") : QStringLiteral("push: ");
-        printDifferences(differences, lead, a.file, io);
-        *outcome = QLatin1String("differs: ") + differingNames(differences);
+        printDifferences(differences, lead, a.file, io, reported);
+        *outcome = QLatin1String("differs: ") + differingNames(differences, reported);
         io.out.flush();
         DisconnectSequence(session.context).run();
         return Exit::DeviceFailed;
