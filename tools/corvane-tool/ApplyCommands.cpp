@@ -19,10 +19,7 @@ namespace {
 
 const auto reported = [](const FieldDifference &d) { return ReportedField{d.name, d.first, d.second}; };
 
-struct ApplyArguments {
-    QString port;
-    QList<int> ids; // one, or several sharing the line
-    QString file;
+struct ApplyArguments : DeviceTarget {
     bool dryRun = false;
 };
 
@@ -39,21 +36,9 @@ int parseApplyArguments(const QStringList &args, ApplyArguments &out, ToolIo io)
     parser.addOptions({port, id, dryRun});
     if (const int rc = readArguments(QStringLiteral("apply"), parser, args, io); rc != Exit::Ok)
         return rc;
-    if (parser.isSet(id)) {
-        QString problem;
-        if (!readDeviceIds(parser.value(id), &out.ids, &problem))
-            return fail(problem);
-    }
-    out.port = parser.value(port);
+    if (const QString problem = readDeviceTarget(parser, port, id, &out); !problem.isEmpty())
+        return fail(problem);
     out.dryRun = parser.isSet(dryRun);
-    const QStringList files = parser.positionalArguments();
-    if (files.size() > 1)
-        return fail(QLatin1String("give only one file"));
-    out.file = files.value(0);
-    if (out.port.isEmpty())
-        return fail(QStringLiteral("give the serial device with --port PATH"));
-    if (out.ids.isEmpty())
-        return fail(QStringLiteral("give the device id with --id NN"));
     if (out.file.isEmpty())
         return fail(QStringLiteral("give the configuration file"));
     return Exit::Ok;

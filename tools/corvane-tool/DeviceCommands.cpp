@@ -22,10 +22,7 @@ namespace {
 
 const auto reported = [](const FieldDifference &d) { return ReportedField{d.path, d.expected, d.actual}; };
 
-struct DeviceArguments {
-    QString port;
-    QList<int> ids; // one, or several sharing the line
-    QString file;
+struct DeviceArguments : DeviceTarget {
     QString outDir; // pull --out DIR: one file per id in it
 };
 
@@ -52,22 +49,10 @@ int parseArguments(const char *command, const QStringList &args, bool writesFile
         parser.addOption(outDir);
     if (const int rc = readArguments(QLatin1String(command), parser, args, io); rc != Exit::Ok)
         return rc;
-    if (parser.isSet(id)) {
-        QString problem;
-        if (!readDeviceIds(parser.value(id), &out.ids, &problem))
-            return fail(problem);
-    }
-    out.port = parser.value(port);
+    if (const QString problem = readDeviceTarget(parser, port, id, &out); !problem.isEmpty())
+        return fail(problem);
     if (writesFile)
         out.outDir = parser.value(outDir);
-    const QStringList files = parser.positionalArguments();
-    if (files.size() > 1)
-        return fail(QLatin1String("give only one file"));
-    out.file = files.value(0);
-    if (out.port.isEmpty())
-        return fail(QStringLiteral("give the serial device with --port PATH"));
-    if (out.ids.isEmpty())
-        return fail(QStringLiteral("give the device id with --id NN"));
     if (!out.outDir.isEmpty()) {
         if (!out.file.isEmpty())
             return fail(QStringLiteral("give either the file or --out DIR, not both"));

@@ -72,6 +72,24 @@ bool readDeviceIds(const QString &value, QList<int> *ids, QString *problem)
     return BusScan::parseIds(value, ids, problem);
 }
 
+QString readDeviceTarget(const QCommandLineParser &parser, const QCommandLineOption &port,
+                         const QCommandLineOption &id, DeviceTarget *target)
+{
+    QString problem;
+    if (parser.isSet(id) && !readDeviceIds(parser.value(id), &target->ids, &problem))
+        return problem;
+    target->port = parser.value(port);
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1)
+        return QStringLiteral("give only one file");
+    target->file = files.value(0);
+    if (target->port.isEmpty())
+        return QStringLiteral("give the serial device with --port PATH");
+    if (target->ids.isEmpty())
+        return QStringLiteral("give the device id with --id NN");
+    return {};
+}
+
 QString deviceIdText(int id)
 {
     return QStringLiteral("%1").arg(id, 2, 10, QLatin1Char('0'));

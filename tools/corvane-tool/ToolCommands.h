@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTextStream>
 
+class QCommandLineOption;
 class QCommandLineParser;
 
 // Exit codes shared by every command.
@@ -54,6 +55,19 @@ int readArguments(const QString &command, QCommandLineParser &parser, const QStr
 bool readDeviceIds(const QString &value, QList<int> *ids, QString *problem);
 // "07"
 QString deviceIdText(int id);
+
+// What every device command is given: --port PATH, --id with one or several
+// ids, and at most one file.
+struct DeviceTarget {
+    QString port;
+    QList<int> ids; // one, or several sharing the line
+    QString file;   // "" when none was given
+};
+// Reads them from `parser` (which holds the options `port` and `id`); on
+// anything missing or wrong, the reason ("give the serial device with --port
+// PATH").
+QString readDeviceTarget(const QCommandLineParser &parser, const QCommandLineOption &port,
+                         const QCommandLineOption &id, DeviceTarget *target);
 
 // How a command takes the fields of a program file.
 enum class Loading {
