@@ -7,7 +7,7 @@
 #include "link/DisconnectSequence.h"
 #include "link/LinkObserver.h"
 #include "link/ProgramApply.h"
-#include "link/SerialPortLink.h"
+#include "link/PortLink.h"
 #include "link/Waiter.h"
 #include "model/ProgramImage.h"
 
@@ -71,7 +71,7 @@ int applyOne(const ApplyArguments &a, int id, const ProgramImage &target, bool f
 {
     const QString lead
         = several ? QLatin1String("apply: ") + deviceIdText(id) + QLatin1String(": ") : QStringLiteral("apply: ");
-    SerialPortLink link;
+    PortLink link;
     BlockingWaiter waiter;
     DeviceSession state;
     state.portIndex = 0;

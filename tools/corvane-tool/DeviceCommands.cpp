@@ -9,7 +9,7 @@
 #include "link/DisconnectSequence.h"
 #include "link/LinkObserver.h"
 #include "link/ProgramFrames.h"
-#include "link/SerialPortLink.h"
+#include "link/PortLink.h"
 #include "link/Waiter.h"
 #include "model/ProgramImage.h"
 
@@ -103,7 +103,7 @@ struct Session {
         state.portIndex = 0;
     }
 
-    SerialPortLink link;
+    PortLink link;
     BlockingWaiter waiter;
     DeviceSession state;
     PrintingObserver observer;

@@ -5,7 +5,7 @@
 #include "link/DeviceSession.h"
 #include "link/DisconnectSequence.h"
 #include "link/LinkObserver.h"
-#include "link/SerialPortLink.h"
+#include "link/PortLink.h"
 #include "link/Waiter.h"
 #include "model/ProgramComparison.h"
 #include "model/ProgramImage.h"
@@ -73,7 +73,7 @@ int report(const QList<FieldDifference> &differences, ToolIo io)
 // Uploads the device's current program, as pull does.
 int compareWithDevice(const DiffArguments &a, const ProgramImage &file, ToolIo io)
 {
-    SerialPortLink link;
+    PortLink link;
     BlockingWaiter waiter;
     DeviceSession state;
     state.portIndex = 0;

@@ -4,7 +4,7 @@
 #include "link/DeviceSession.h"
 #include "link/LinkObserver.h"
 #include "link/ProgramTransfer.h"
-#include "link/SerialPortLink.h"
+#include "link/PortLink.h"
 #include "link/Waiter.h"
 
 #include <QCommandLineParser>
@@ -31,7 +31,7 @@ int cmdScan(const QStringList &args, ToolIo io)
     if (!BusScan::parseIds(parser.isSet(idsOption) ? parser.value(idsOption) : QStringLiteral("1-50"), &ids, &problem))
         return fail(QLatin1String("--ids: ") + problem);
 
-    SerialPortLink link;
+    PortLink link;
     BlockingWaiter waiter;
     DeviceSession session;
     LinkObserver observer; // the scan tells it nothing; its lines are printed here

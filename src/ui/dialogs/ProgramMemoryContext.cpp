@@ -1,6 +1,6 @@
 #include "ui/dialogs/ProgramMemoryContext.h"
 
-#include "link/SerialPortLink.h"
+#include "link/PortLink.h"
 
 QString ProgramMemoryContext::sessionPortPath() const
 {
@@ -21,5 +21,5 @@ std::unique_ptr<SerialLink> ProgramMemoryContext::newListLink() const
 {
     if (makeListLink)
         return makeListLink();
-    return std::make_unique<SerialPortLink>();
+    return std::make_unique<PortLink>();
 }

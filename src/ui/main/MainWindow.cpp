@@ -21,6 +21,7 @@
 
 #include "link/CommandBodies.h"
 #include "link/ExitFarewell.h"
+#include "link/PortLink.h"
 #include "link/SerialPortLink.h"
 #include "link/Waiter.h"
 #include "model/LinkGroups.h"
@@ -57,7 +58,7 @@ MainWindow::MainWindow(ProgramImage &image, Parts parts, QWidget *parent)
     , m_ports(parts.ports)
 {
     if (!parts.link) {
-        auto link = std::make_unique<SerialPortLink>();
+        auto link = std::make_unique<PortLink>();
         link->setGathering(SerialPortLink::MeterGatherMs);
         m_ownLink = std::move(link);
     }
