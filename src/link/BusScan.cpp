@@ -134,3 +134,11 @@ QString BusScan::idList(const QList<int> &ids)
         parts << QString::fromLatin1(DeviceSession::deviceIdText(id));
     return parts.join(QLatin1Char(' '));
 }
+
+QString BusScan::summary(const QList<int> &found, qsizetype scanned)
+{
+    QString text = QStringLiteral("%1 of %2 ids answer").arg(found.size()).arg(scanned);
+    if (!found.isEmpty())
+        text += QStringLiteral(": ") + idList(found);
+    return text;
+}

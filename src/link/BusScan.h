@@ -56,6 +56,8 @@ public:
     static bool parseIds(const QString &text, QList<int> *ids, QString *problem);
     // "01 03 07"
     static QString idList(const QList<int> &ids);
+    // "3 of 50 ids answer: 01 03 07", or "0 of 50 ids answer"
+    static QString summary(const QList<int> &found, qsizetype scanned);
 
 private:
     // Reads up to `reads` times, `waitMs` apart, until what has come in for

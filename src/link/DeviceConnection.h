@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BusScan.h"
 #include "ConnectSequence.h"
 #include "DisconnectSequence.h"
 #include "PortScan.h"
@@ -31,6 +32,12 @@ public:
 
     virtual ConnectSequence::Result connectDevice(const ConnectRequest &request) = 0;
     virtual DisconnectSequence::Outcome disconnectDevice() = 0;
+
+    // Greets each of `ids` on the port at `path` and says goodbye to those
+    // that answer (BusScan); the port is opened for the scan and closed
+    // again. Refused (nothing scanned, portLost) while a session is open or
+    // when the port cannot be opened.
+    virtual BusScan::Result scanBus(const QString &path, const QList<int> &ids, const BusScan::Progress &progress) = 0;
 
     // Calls `onLost` each time the device vanishes from the link's port
     // (after the session has ended), for as long as `receiver` lives.

@@ -2,6 +2,7 @@
 
 #include "DeviceSession.h"
 #include "LinkObserver.h"
+#include "ProgramTransfer.h"
 #include "SerialLink.h"
 #include "SessionLoss.h"
 
@@ -59,6 +60,18 @@ DisconnectSequence::Outcome DeviceController::disconnectDevice()
     m_receive.reset();
     m_poller.resetCounters();
     return outcome;
+}
+
+BusScan::Result DeviceController::scanBus(const QString &path, const QList<int> &ids, const BusScan::Progress &progress)
+{
+    if (m_context.session.connected || path.isEmpty())
+        return BusScan::Result{{}, 0, true};
+    SerialLink &link = m_context.link;
+    if (!openPort(link, path, ProgramTransfer::HandshakeReadLength))
+        return BusScan::Result{{}, 0, true};
+    BusScan::Result result = BusScan(m_context).run(ids, progress);
+    link.close();
+    return result;
 }
 
 CommandExchange::Outcome DeviceController::sendParameter(const QByteArray &body)

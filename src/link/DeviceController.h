@@ -51,6 +51,7 @@ public:
     void choosePort(int index) override;
     ConnectSequence::Result connectDevice(const ConnectRequest &request) override;
     DisconnectSequence::Outcome disconnectDevice() override;
+    BusScan::Result scanBus(const QString &path, const QList<int> &ids, const BusScan::Progress &progress) override;
     void watchDeviceLost(QObject *receiver, std::function<void()> onLost) override;
 
     // The parameter sender's pattern (link-idle flag, 50 ms, exchange).

@@ -385,6 +385,21 @@ QPixmap deviceIcon(int size)
     return pix;
 }
 
+QPixmap answeringDeviceIcon(int size)
+{
+    QPixmap pix = deviceIcon(size);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size;
+    p.setPen(QPen(QColor(60, 230, 60), 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(0.75, s * 0.25 - 0.25, s - 1.5, s * 0.5 + 0.5), 1.5, 1.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(120, 255, 120));
+    p.drawEllipse(QPointF(s * 0.84, s * 0.14), s * 0.12, s * 0.12);
+    return pix;
+}
+
 QImage backdropPicture()
 {
     QImage img(476, 287, QImage::Format_RGB32);

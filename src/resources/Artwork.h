@@ -62,6 +62,9 @@ QPixmap separatorLine(QSize size);
 // The program's icon (also the device icon of the device list).
 QPixmap programIcon(int size);
 QPixmap deviceIcon(int size);
+// The device icon of an id that answered the last bus scan: the same box
+// with a green frame and a lit dot.
+QPixmap answeringDeviceIcon(int size);
 
 // The picture of the full-screen backdrop (476 x 287).
 QImage backdropPicture();

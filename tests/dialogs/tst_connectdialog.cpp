@@ -15,6 +15,7 @@
 
 #include <QPushButton>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -422,6 +423,47 @@ private Q_SLOTS:
         QVERIFY(!rig.session.connected);
         QVERIFY(!rig.link.isOpen());
         QCOMPARE(rig.observer.connectedChanges.last(), false);
+    }
+
+    // The scan greets every id once, says bye only to the one that answers,
+    // leaves no session and closes the port again.
+    void scanBusFindsTheAnsweringId()
+    {
+        Rig rig;
+        auto dialog = rig.open();
+        QVERIFY(dialog);
+        QVERIFY(!dialog->scanBusButton()->isEnabled()); // no port chosen yet
+        clickEntry(*dialog, 3);
+        QVERIFY(dialog->scanBusButton()->isEnabled());
+        QSignalSpy scanned(dialog.get(), &ConnectDialog::busScanned);
+        QSignalSpy progress(dialog.get(), &ConnectDialog::busScanProgress);
+        QTest::mouseClick(dialog->scanBusButton(), Qt::LeftButton);
+
+        QCOMPARE(scanned.size(), 1);
+        QCOMPARE(scanned.first().at(0).value<QList<int>>(), QList<int>{7});
+        QCOMPARE(scanned.first().at(1).toString(), QStringLiteral("1 of 50 ids answer: 07"));
+        QCOMPARE(progress.size(), 50);
+        QCOMPARE(rig.writesStartingWith("("), 51);
+        for (int id = 1; id <= 50; ++id)
+            QCOMPARE(rig.link.writes().count(QByteArray("(") + DeviceSession::deviceIdText(id) + "hello"), 1);
+        QCOMPARE(rig.link.writes().count(QByteArray("(07bye")), 1);
+        QVERIFY(!rig.link.isOpen());
+        QVERIFY(!rig.session.connected);
+        QVERIFY(dialog->isVisible()); // the operator can connect next
+        QCOMPARE(dialog->scanBusButton()->text(), QStringLiteral("Scan bus"));
+    }
+
+    void scanBusOnlyWithoutASession()
+    {
+        Rig rig;
+        rig.connectOnFourth();
+        auto dialog = rig.open();
+        QVERIFY(dialog);
+        QVERIFY(!dialog->scanBusButton()->isEnabled());
+        const qsizetype before = rig.link.writes().size();
+        dialog->scanBus();
+        QCOMPARE(rig.link.writes().size(), before);
+        QVERIFY(rig.session.connected);
     }
 
     void escapeClosesAndChangesNothing()

@@ -13,6 +13,7 @@
 #include "ui/controls/OwnerDrawListBox.h"
 #include "ui/dialogs/ConnectDialog.h"
 #include "ui/main/ChannelMatrix.h"
+#include "ui/main/DeviceList.h"
 #include "ui/main/LinkStatusDisplay.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MeterDisplay.h"
@@ -71,6 +72,7 @@ private slots:
     void connectionStatusBeforeAndAfterConnect();
     void connectedStateDisablesFileOpen();
     void muteWhileConnectedSendsTheCommand();
+    void busScanMarksTheDeviceList();
     void customConfigurationFollowsTheSession();
     void meterFramesReachMetersAndLamps();
     void exitWhileConnectedSaysBye();
@@ -368,6 +370,43 @@ void TestMainWindow::customConfigurationFollowsTheSession()
     m_window->openConnectDialog(1);
     QVERIFY(!m_window->session().connected);
     QVERIFY(button->isEnabled());
+}
+
+void TestMainWindow::busScanMarksTheDeviceList()
+{
+    m_device->id = "03";
+    m_prompts->onDialog = [](QDialog &dialog) {
+        auto *connect = qobject_cast<ConnectDialog *>(&dialog);
+        if (!connect)
+            return int(QDialog::Rejected);
+        connect->show();
+        connect->portList()->setCurrentRow(0);
+        QTest::mouseClick(connect->scanBusButton(), Qt::LeftButton);
+        connect->reject();
+        return connect->result();
+    };
+    m_window->openConnectDialog(1);
+    m_prompts->onDialog = nullptr;
+    QVERIFY(!m_window->session().connected);
+    QVERIFY(isMarkedAnswering(m_window->deviceList(), 3));
+    QVERIFY(!isMarkedAnswering(m_window->deviceList(), 1));
+    QCOMPARE(m_window->commandStatusText(), QStringLiteral("1 of 50 ids answer: 03"));
+
+    // The next scan finds nobody: the mark goes.
+    m_device->silent = true;
+    m_prompts->onDialog = [](QDialog &dialog) {
+        auto *connect = qobject_cast<ConnectDialog *>(&dialog);
+        if (!connect)
+            return int(QDialog::Rejected);
+        connect->show();
+        connect->portList()->setCurrentRow(0);
+        QTest::mouseClick(connect->scanBusButton(), Qt::LeftButton);
+        connect->reject();
+        return connect->result();
+    };
+    m_window->openConnectDialog(1);
+    m_prompts->onDialog = nullptr;
+    QVERIFY(!isMarkedAnswering(m_window->deviceList(), 3));
 }
 
 void TestMainWindow::muteWhileConnectedSendsTheCommand()

@@ -49,10 +49,7 @@ int cmdScan(const QStringList &args, ToolIo io)
     link.close();
 
     const QList<int> found = result.ids();
-    io.out << found.size() << " of " << ids.size() << " ids answer";
-    if (!found.isEmpty())
-        io.out << ": " << BusScan::idList(found);
-    io.out << "\n";
+    io.out << BusScan::summary(found, ids.size()) << "\n";
     io.out.flush();
     if (result.portLost) {
         io.err << "scan: " << path << ": the port went away after " << result.scanned << " of " << ids.size()

@@ -22,6 +22,7 @@ constexpr QRect ListRect(7, 7, 122, 88);
 constexpr QRect ConnectRect(137, 7, 55, 14);
 constexpr QRect DisconnectRect(137, 25, 55, 14);
 constexpr QRect CancelRect(137, 43, 55, 14);
+constexpr QRect ScanBusRect(137, 61, 55, 14);
 constexpr QRect DownloadRect(7, 102, 170, 11);
 constexpr QRect UploadRect(7, 115, 170, 11);
 
@@ -88,9 +89,15 @@ ConnectDialog::ConnectDialog(DeviceConnection &connection, int deviceNumber, QWi
     m_cancel->setGeometry(u.rect(CancelRect));
     m_cancel->hide();
 
+    m_scanBus = new HandCursorButton(QStringLiteral("Scan bus"), this);
+    m_scanBus->setObjectName(QStringLiteral("scanBusButton"));
+    m_scanBus->setGeometry(u.rect(ScanBusRect));
+    m_scanBus->setToolTip(tr("Greets device ids 01 to 50 on the chosen port and marks those that answer"));
+
     setTabOrder(m_list, m_connect);
     setTabOrder(m_connect, m_disconnect);
-    setTabOrder(m_disconnect, m_download);
+    setTabOrder(m_disconnect, m_scanBus);
+    setTabOrder(m_scanBus, m_download);
     setTabOrder(m_download, m_upload);
 
     connect(m_list, &QListWidget::itemSelectionChanged, this, &ConnectDialog::onSelectionChanged);
@@ -98,6 +105,7 @@ ConnectDialog::ConnectDialog(DeviceConnection &connection, int deviceNumber, QWi
     connect(m_connect, &QPushButton::clicked, this, &ConnectDialog::connectToDevice);
     connect(m_disconnect, &QPushButton::clicked, this, &ConnectDialog::disconnectFromDevice);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_scanBus, &QPushButton::clicked, this, &ConnectDialog::scanBus);
 
     // A device that vanishes ends the session (the controller hears it
     // first): the entries and buttons follow at once, not at the next scan.
@@ -209,6 +217,7 @@ void ConnectDialog::onSelectionChanged()
         const int row = m_list->row(selected.first());
         if (m_list->isItemEnabled(row)) {
             m_connection.choosePort(row);
+            updateControls();
             return;
         }
     }
@@ -236,6 +245,7 @@ void ConnectDialog::updateControls()
     m_download->setEnabled(open);
     m_upload->setEnabled(open);
     m_disconnect->setEnabled(true);
+    m_scanBus->setEnabled(open && m_connection.session().hasPort());
 }
 
 void ConnectDialog::placeBesideMainWindow()
@@ -269,4 +279,40 @@ void ConnectDialog::disconnectFromDevice()
     m_scanTimer.stop();
     m_disconnectOutcome = m_connection.disconnectDevice();
     accept();
+}
+
+void ConnectDialog::scanBus()
+{
+    if (m_connection.session().connected || !m_connection.session().hasPort())
+        return;
+    const QString path = m_paths.value(m_connection.session().portIndex);
+    if (path.isEmpty())
+        return;
+    m_scanTimer.stop();
+    QList<int> ids;
+    for (int id = BusScan::FirstId; id <= BusScan::LastId; ++id)
+        ids.append(id);
+    QList<int> found;
+    // The scan blocks the event loop; the button shows how far it got.
+    const QString caption = m_scanBus->text();
+    const BusScan::Result result
+        = m_connection.scanBus(path, ids, [this, &found, &ids](int id, bool answers, bool) {
+              if (answers)
+                  found.append(id);
+              m_scanBus->setText(QStringLiteral("%1 / %2").arg(id, 2, 10, QLatin1Char('0')).arg(ids.size()));
+              m_scanBus->repaint();
+              Q_EMIT busScanProgress(tr("Scanning the bus: id %1 of %2, %3 answer")
+                                         .arg(id, 2, 10, QLatin1Char('0'))
+                                         .arg(ids.size())
+                                         .arg(found.size()));
+          });
+    m_scanBus->setText(caption);
+    QString summary = BusScan::summary(result.ids(), ids.size());
+    if (result.portLost)
+        summary = result.scanned == 0 ? tr("Scan bus: %1 cannot be opened").arg(path)
+                                      : summary + tr(" (the port went away after %1 ids)").arg(result.scanned);
+    m_scanBus->setToolTip(summary);
+    Q_EMIT busScanned(result.ids(), summary);
+    scanPorts();
+    m_scanTimer.start();
 }

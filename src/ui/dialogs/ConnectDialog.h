@@ -70,10 +70,23 @@ public:
     std::optional<ConnectSequence::Result> connectResult() const { return m_connectResult; }
     std::optional<DisconnectSequence::Outcome> disconnectOutcome() const { return m_disconnectOutcome; }
 
+    // "Scan bus": greets device ids 01 .. 50 on the chosen port (no session
+    // may be open) and tells who answered. Blocks like a connect does.
+    void scanBus();
+
+Q_SIGNALS:
+    // During a bus scan, after each id: a line for the status display.
+    void busScanProgress(const QString &text);
+    // After a bus scan: the ids that answered, and the summary line.
+    void busScanned(const QList<int> &answering, const QString &summary);
+
+public:
+
     OwnerDrawListBox *portList() const { return m_list; }
     QPushButton *connectButton() const { return m_connect; }
     QPushButton *disconnectButton() const { return m_disconnect; }
     QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *scanBusButton() const { return m_scanBus; }
     OwnerDrawButton *downloadButton() const { return m_download; }
     OwnerDrawButton *uploadButton() const { return m_upload; }
     const QTimer &scanTimer() const { return m_scanTimer; }
@@ -101,6 +114,7 @@ private:
     QPushButton *m_connect;
     QPushButton *m_disconnect;
     QPushButton *m_cancel;
+    QPushButton *m_scanBus;
     OwnerDrawButton *m_download;
     OwnerDrawButton *m_upload;
     QTimer m_scanTimer;

@@ -372,6 +372,12 @@ void MainWindow::openConnectDialog(int deviceNumber)
 {
     m_history->takeEdits();
     ConnectDialog dialog(*m_controller, deviceNumber, this, m_ports);
+    connect(&dialog, &ConnectDialog::busScanProgress, this,
+            [this](const QString &text) { StatusLines::showAtOnce(m_commandStatus, text); });
+    connect(&dialog, &ConnectDialog::busScanned, this, [this](const QList<int> &answering, const QString &summary) {
+        markAnsweringDevices(m_devices, answering);
+        StatusLines::showAtOnce(m_commandStatus, summary);
+    });
     m_prompts->execDialog(dialog);
     m_history->adopt();
     stabilize();
