@@ -151,6 +151,7 @@ private slots:
     void meterHasHardEdges();
     void buttonEdgesStayHardAndItsTextIsFine();
     void picturesAreDrawnAtTheScreensRatio();
+    void pictureOfRatioOneIsEnlargedWithoutBlur();
     void routingPictureHasTheScreensPixels();
     void layoutIsTheSameAtEveryFactor_data();
     void layoutIsTheSameAtEveryFactor();
@@ -251,6 +252,22 @@ void TestHidpi::picturesAreDrawnAtTheScreensRatio()
         // drawn at ratio 1 and enlarged would show 2 x 2 blocks only.
         QVERIFY2(mixedBlocks(shown, shown.rect()) > 4, name);
     }
+}
+
+void TestHidpi::pictureOfRatioOneIsEnlargedWithoutBlur()
+{
+    // A checkerboard of single pixels, as a picture handed over at ratio 1.
+    QImage board(8, 6, QImage::Format_RGB32);
+    for (int y = 0; y < board.height(); ++y)
+        for (int x = 0; x < board.width(); ++x)
+            board.setPixelColor(x, y, (x + y) % 2 ? QColor(255, 0, 0) : QColor(0, 0, 255));
+    HandCursorPicture picture(QPixmap::fromImage(board));
+    picture.resize(8, 6);
+    picture.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&picture));
+    QImage shown = picture.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    shown.setDevicePixelRatio(1.0);
+    QCOMPARE(shown, board.scaled(16, 12, Qt::IgnoreAspectRatio, Qt::FastTransformation));
 }
 
 void TestHidpi::routingPictureHasTheScreensPixels()
