@@ -21,11 +21,37 @@ QFont captionFont(int pixelHeight, bool bold = true)
     return f;
 }
 
+// The device pixels of `size` at `ratio`, rounded as the window system
+// rounds a window's size (so that the picture's device-independent size is
+// `size` again).
+QSize pixelsFor(QSize size, qreal ratio)
+{
+    const QSize logical = size.expandedTo(QSize(1, 1));
+    return {qMax(1, qRound(logical.width() * ratio)), qMax(1, qRound(logical.height() * ratio))};
+}
+
+// A picture of `size` drawn at the screen's ratio, filled with `fill`. A
+// painter on it works in the picture's own pixels.
+QPixmap screenPixmap(QSize size, const QColor &fill = Qt::transparent)
+{
+    const qreal ratio = pictureRatio();
+    QPixmap p(pixelsFor(size, ratio));
+    p.setDevicePixelRatio(ratio);
+    p.fill(fill);
+    return p;
+}
+
+QImage screenImage(QSize size, QImage::Format format)
+{
+    const qreal ratio = pictureRatio();
+    QImage img(pixelsFor(size, ratio), format);
+    img.setDevicePixelRatio(ratio);
+    return img;
+}
+
 QPixmap transparentPixmap(QSize size)
 {
-    QPixmap p(size.expandedTo(QSize(1, 1)));
-    p.fill(Qt::transparent);
-    return p;
+    return screenPixmap(size);
 }
 
 // A rounded key with a vertical gradient, a dark rim and a thin highlight.
@@ -216,7 +242,7 @@ QPixmap bandSelector(BandSelector state, QSize size)
     QPixmap pix = transparentPixmap(size);
     QPainter p(&pix);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r(QPointF(0, 0), QSizeF(pix.size()));
+    const QRectF r(QPointF(0, 0), QSizeF(size.expandedTo(QSize(1, 1))));
     const qreal line = qMax<qreal>(1.2, r.height() / 11.0);
     switch (state) {
     case BandSelector::Idle:
@@ -241,7 +267,7 @@ QPixmap bandSwitch(bool on, QSize size, bool enabled)
     QPixmap pix = transparentPixmap(size);
     QPainter p(&pix);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r(QPointF(0, 0), QSizeF(pix.size()));
+    const QRectF r(QPointF(0, 0), QSizeF(size.expandedTo(QSize(1, 1))));
     if (on) {
         drawKey(p, r, QColor(150, 240, 130), QColor(30, 150, 40), QColor(10, 60, 12));
         drawCentredText(p, r, QStringLiteral("ON"), QColor(4, 40, 6), 0.58);
@@ -257,8 +283,7 @@ QPixmap bandSwitch(bool on, QSize size, bool enabled)
 
 QPixmap graphLegend(QSize size, const QList<QColor> &colours)
 {
-    QPixmap pix(size.expandedTo(QSize(1, 1)));
-    pix.fill(Qt::black);
+    QPixmap pix = screenPixmap(size, Qt::black);
     QPainter p(&pix);
     p.setRenderHint(QPainter::Antialiasing);
     p.setFont(captionFont(int(size.height() * 0.8)));
@@ -278,32 +303,38 @@ QColor routingFieldColour()
 
 QImage systemBlockBackground(QSize size, const QList<int> &outputRows)
 {
-    QImage img(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    const QSize logical = size.expandedTo(QSize(1, 1));
+    QImage img = screenImage(logical, QImage::Format_RGB32);
     const QColor panel(44, 50, 58);
     img.fill(panel);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    const int w = img.width();
-    const int h = img.height();
+    const int w = logical.width();
+    const int h = logical.height();
 
-    // brushed-metal panel with a bevel
+    // brushed-metal panel with a bevel (edges as fills: a line of one pixel
+    // stays on its own pixels at every ratio)
     QLinearGradient sheen(0, 0, 0, h);
     sheen.setColorAt(0.0, QColor(58, 65, 75));
     sheen.setColorAt(1.0, QColor(36, 41, 48));
-    p.fillRect(img.rect(), sheen);
-    p.setPen(QColor(90, 98, 110));
-    p.drawLine(0, 0, w - 1, 0);
-    p.drawLine(0, 0, 0, h - 1);
-    p.setPen(QColor(16, 18, 22));
-    p.drawLine(0, h - 1, w - 1, h - 1);
-    p.drawLine(w - 1, 0, w - 1, h - 1);
+    p.fillRect(QRect(0, 0, w, h), sheen);
+    const QColor lit(90, 98, 110);
+    p.fillRect(QRect(0, 0, w, 1), lit);
+    p.fillRect(QRect(0, 0, 1, h), lit);
+    const QColor dark(16, 18, 22);
+    p.fillRect(QRect(0, h - 1, w, 1), dark);
+    p.fillRect(QRect(w - 1, 0, 1, h), dark);
 
     // The routing field: the routing redraw restores it from this picture.
     p.setRenderHint(QPainter::Antialiasing, false);
     const QColor field = routingFieldColour();
     p.fillRect(QRect(199, 20, 65, 171), field);
-    p.setPen(QColor(12, 14, 18));
-    p.drawRect(QRect(198, 19, 66, 172));
+    const QColor rim(12, 14, 18);
+    const QRect frame(198, 19, 67, 173);
+    p.fillRect(QRect(frame.left(), frame.top(), frame.width(), 1), rim);
+    p.fillRect(QRect(frame.left(), frame.bottom(), frame.width(), 1), rim);
+    p.fillRect(QRect(frame.left(), frame.top(), 1, frame.height()), rim);
+    p.fillRect(QRect(frame.right(), frame.top(), 1, frame.height()), rim);
 
     // Input buses: from the input strips to the routing field.
     p.setRenderHint(QPainter::Antialiasing);
@@ -339,9 +370,7 @@ QImage systemBlockBackground(QSize size, const QList<int> &outputRows)
 
 QPixmap separatorLine(QSize size)
 {
-    QPixmap pix(size.expandedTo(QSize(1, 1)));
-    pix.fill(QColor(120, 200, 255));
-    return pix;
+    return screenPixmap(size, QColor(120, 200, 255));
 }
 
 QPixmap programIcon(int size)
@@ -402,7 +431,7 @@ QPixmap answeringDeviceIcon(int size)
 
 QImage backdropPicture()
 {
-    QImage img(476, 287, QImage::Format_RGB32);
+    QImage img = screenImage(QSize(476, 287), QImage::Format_RGB32);
     img.fill(Qt::black);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -410,7 +439,7 @@ QImage backdropPicture()
     QRadialGradient glow(QPointF(238, 150), 260);
     glow.setColorAt(0, QColor(28, 40, 58));
     glow.setColorAt(1, QColor(0, 0, 0));
-    p.fillRect(img.rect(), glow);
+    p.fillRect(QRect(0, 0, 476, 287), glow);
 
     // a response curve across the picture
     QPainterPath curve;

@@ -10,7 +10,18 @@
 // The program's pictures, drawn in code so that they scale with the dialog
 // font and need no image files. Every function returns a new picture of the
 // requested size.
+//
+// The pictures are drawn for the screen: at pictureRatio() device pixels per
+// pixel, so that they stay sharp under a scale factor of 2 or 1.5. The size
+// asked for is the picture's device-independent size; where the ratio is 1
+// the pictures are what they have always been. The menu pictures are the
+// exception: they are drawn pixel by pixel at 16 x 16 and scaled where they
+// are shown (PixelArt).
 namespace Artwork {
+
+// The pixel ratio the pictures are drawn at: the highest ratio of the
+// screens (1 without a GUI application).
+qreal pictureRatio();
 
 enum class CellFunction { Crossover, Peq, Limiter, Delay, Gain };
 

@@ -1,6 +1,8 @@
 #include "ui/controls/BmpMenuPopup.h"
 
 #include "ui/controls/CBmpMenu.h"
+#include "ui/controls/PixelArt.h"
+#include "ui/controls/PixelLines.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -311,6 +313,7 @@ QImage BmpMenuPopup::embossed(const QImage &picture, const QPalette &palette, co
 {
     const QImage source = picture.convertToFormat(QImage::Format_ARGB32);
     QImage image(source.size(), QImage::Format_ARGB32);
+    image.setDevicePixelRatio(source.devicePixelRatio());
     image.fill(Qt::transparent);
     const QRgb light = palette.color(QPalette::Active, QPalette::Light).rgb();
     const QRgb shadow = palette.color(QPalette::Active, QPalette::Dark).rgb();
@@ -349,14 +352,14 @@ void BmpMenuPopup::paintEvent(QPaintEvent *)
     // Raised frame.
     const int x0 = all.left(), y0 = all.top(), x1 = all.right(), y1 = all.bottom();
     painter.setPen(pal.color(QPalette::Active, QPalette::Midlight));
-    painter.drawLine(x0, y0, x1 - 1, y0);
-    painter.drawLine(x0, y0, x0, y1 - 1);
+    PixelLines::drawLine(painter, x0, y0, x1 - 1, y0);
+    PixelLines::drawLine(painter, x0, y0, x0, y1 - 1);
     painter.setPen(pal.color(QPalette::Active, QPalette::Shadow));
-    painter.drawLine(x0, y1, x1, y1);
-    painter.drawLine(x1, y0, x1, y1);
+    PixelLines::drawLine(painter, x0, y1, x1, y1);
+    PixelLines::drawLine(painter, x1, y0, x1, y1);
     painter.setPen(pal.color(QPalette::Active, QPalette::Dark));
-    painter.drawLine(x0 + 1, y1 - 1, x1 - 1, y1 - 1);
-    painter.drawLine(x1 - 1, y0 + 1, x1 - 1, y1 - 1);
+    PixelLines::drawLine(painter, x0 + 1, y1 - 1, x1 - 1, y1 - 1);
+    PixelLines::drawLine(painter, x1 - 1, y0 + 1, x1 - 1, y1 - 1);
 
     // Side picture strip.
     if (m_sideWidth > 0 && !m_sidePicture.isNull()) {
@@ -382,9 +385,9 @@ void BmpMenuPopup::paintEvent(QPaintEvent *)
             painter.fillRect(row, menuBackground);
             const int y = row.center().y();
             painter.setPen(grey);
-            painter.drawLine(row.left() + 2, y, row.right() - 2, y);
+            PixelLines::drawLine(painter, row.left() + 2, y, row.right() - 2, y);
             painter.setPen(light);
-            painter.drawLine(row.left() + 2, y + 1, row.right() - 2, y + 1);
+            PixelLines::drawLine(painter, row.left() + 2, y + 1, row.right() - 2, y + 1);
             continue;
         }
         const bool hot = i == m_highlight && item.isChoosable();
@@ -400,7 +403,9 @@ void BmpMenuPopup::paintEvent(QPaintEvent *)
             QSize size = picture.deviceIndependentSize().toSize().boundedTo(square.size() - QSize(2, 2));
             QRect target(QPoint(0, 0), size);
             target.moveCenter(square.center());
-            painter.drawImage(target, shown);
+            // Recoloured pixel by pixel first, then scaled to the screen's
+            // device pixels (the emboss stays one picture pixel deep).
+            painter.drawImage(target, PixelArt::forRatio(shown, devicePixelRatioF()));
         }
 
         const QRect textRect(square.right() + 3, row.top(), row.right() - square.right() - 3 - ArrowSpace,

@@ -1,6 +1,7 @@
 #include "ui/controls/HandCursorPicture.h"
 
 #include "ui/controls/ControlAccessibility.h"
+#include "ui/controls/PixelArt.h"
 
 #include <QAccessible>
 #include <QMouseEvent>
@@ -52,15 +53,34 @@ QSize HandCursorPicture::sizeHint() const
     return m_pixmap.deviceIndependentSize().toSize();
 }
 
+QPixmap HandCursorPicture::shownPixmap(qreal ratio) const
+{
+    // Pictures are normally drawn at the screen's ratio. One with fewer
+    // device pixels (a picture of ratio 1 on a screen of 2 or 1.5) is
+    // scaled up once, without blurring, and kept.
+    if (m_pixmap.devicePixelRatio() >= ratio)
+        return m_pixmap;
+    if (m_shownKey != m_pixmap.cacheKey() || m_shown.devicePixelRatio() != ratio) {
+        m_shown = QPixmap::fromImage(PixelArt::forRatio(m_pixmap.toImage(), ratio));
+        m_shownKey = m_pixmap.cacheKey();
+    }
+    return m_shown;
+}
+
 void HandCursorPicture::paintEvent(QPaintEvent *)
 {
     if (m_pixmap.isNull())
         return;
+    const QPixmap shown = shownPixmap(devicePixelRatioF());
     QPainter painter(this);
+    // A picture with more device pixels than the screen (drawn for the
+    // sharper of two screens) is reduced smoothly.
+    if (shown.devicePixelRatio() > devicePixelRatioF())
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (m_scaled)
-        painter.drawPixmap(rect(), m_pixmap);
+        painter.drawPixmap(rect(), shown);
     else
-        painter.drawPixmap(0, 0, m_pixmap);
+        painter.drawPixmap(0, 0, shown);
 }
 
 void HandCursorPicture::mousePressEvent(QMouseEvent *event)

@@ -8,6 +8,9 @@
 // A click is a left press and a left release inside the picture; a press
 // that is released outside does nothing.
 //
+// The picture keeps its device-independent size on every screen; one drawn
+// at the screen's pixel ratio is shown pixel for pixel.
+//
 // A screen reader reads it as a button: its accessible name, then its
 // accessible value, what the picture shows ("on", "off").
 class HandCursorPicture : public QWidget
@@ -40,7 +43,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // The picture as this screen shows it.
+    QPixmap shownPixmap(qreal ratio) const;
+
     QPixmap m_pixmap;
+    mutable QPixmap m_shown;
+    mutable qint64 m_shownKey = 0;
     bool m_scaled = true;
     bool m_pressed = false;
     QString m_accessibleValue;

@@ -206,15 +206,17 @@ void LevelMeter::drawBar(QPainter &painter, int index, const Bar &bar, const Geo
     const QColor gridColour = darkened(m_background, 15);
     const int left = index * g.barWidth;
 
+    // Lines are drawn as fills one pixel high: a fill keeps to its own
+    // pixels at every pixel ratio, where a line at a ratio of 2 would spread
+    // over the device pixels above it.
     painter.fillRect(QRect(left, 0, g.barWidth, h), m_background);
     const int lit = n * bar.value / m_maxThreshold;
     for (int i = 0; i < n; ++i) {
         const QRect led(left, h - (i + 1) * g.ledHeight, g.barWidth, g.ledHeight);
         if (m_grid && (i == lowEnd || i == n - 1)) {
             // Only the ends in the gaps beside the LED stay visible.
-            painter.setPen(gridColour);
             const int y = led.top() + g.ledHeight / 2;
-            painter.drawLine(led.left(), y, led.right(), y);
+            painter.fillRect(QRect(led.left(), y, led.width(), 1), gridColour);
         }
         QColor colour = unlit;
         if (i < lit)
@@ -223,29 +225,38 @@ void LevelMeter::drawBar(QPainter &painter, int index, const Bar &bar, const Geo
     }
     if (m_peakLine) {
         const int y = h - n * g.ledHeight * bar.peak / m_maxThreshold;
-        painter.setPen(darkened(m_background, 60));
-        painter.drawLine(left + insetX, y, left + g.barWidth - 1 - insetX, y);
+        painter.fillRect(QRect(left + insetX, y, qMax(0, g.barWidth - 2 * insetX), 1), darkened(m_background, 60));
     }
 }
 
-void LevelMeter::drawAll(QImage &image, const QList<Bar> &bars) const
+QImage LevelMeter::newPicture(QSize size, qreal ratio)
+{
+    const QSize logical = size.expandedTo(QSize(1, 1));
+    QImage image(qMax(1, qRound(logical.width() * ratio)), qMax(1, qRound(logical.height() * ratio)),
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+void LevelMeter::drawAll(QImage &image, QSize size, const QList<Bar> &bars) const
 {
     image.fill(m_background);
     if (bars.isEmpty())
         return;
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    const Geometry g = geometryFor(image.size());
+    const Geometry g = geometryFor(size);
     for (int b = 0; b < bars.size(); ++b)
         drawBar(painter, b, bars.at(b), g);
 }
 
-QImage LevelMeter::render(QSize size) const
+QImage LevelMeter::render(QSize size, qreal ratio) const
 {
     if (!size.isValid())
         size = this->size();
-    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    drawAll(image, m_bars);
+    size = size.expandedTo(QSize(1, 1));
+    QImage image = newPicture(size, ratio > 0 ? ratio : 1.0);
+    drawAll(image, size, m_bars);
     return image;
 }
 
@@ -280,7 +291,7 @@ void LevelMeter::showBars(const QList<Bar> &bars)
         invalidatePicture();
         return;
     }
-    const Geometry g = geometryFor(m_picture.size());
+    const Geometry g = geometryFor(m_pictureSize);
     QPainter painter;
     for (int b = 0; b < bars.size(); ++b) {
         const Look look = lookOf(bars.at(b), g);
@@ -301,19 +312,26 @@ QSize LevelMeter::sizeHint() const
     return QSize(qMax(1, barCount()) * 10, 133);
 }
 
-void LevelMeter::paintEvent(QPaintEvent *event)
+void LevelMeter::paintEvent(QPaintEvent *)
 {
-    if (!m_pictureValid || m_picture.size() != size().expandedTo(QSize(1, 1))) {
-        m_picture = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-        drawAll(m_picture, m_shown);
-        const Geometry g = geometryFor(m_picture.size());
+    // The picture has the screen's pixels: drawn at the widget's pixel
+    // ratio, it is copied without scaling (and drawn again on a screen of
+    // another ratio).
+    const QSize logical = size().expandedTo(QSize(1, 1));
+    const qreal ratio = devicePixelRatioF();
+    if (!m_pictureValid || m_pictureSize != logical || m_picture.devicePixelRatio() != ratio) {
+        m_pictureSize = logical;
+        m_picture = newPicture(logical, ratio);
+        drawAll(m_picture, logical, m_shown);
+        const Geometry g = geometryFor(logical);
         m_looks.clear();
         for (const Bar &bar : std::as_const(m_shown))
             m_looks << lookOf(bar, g);
         m_pictureValid = true;
     }
+    // Only the region being painted reaches the screen.
     QPainter painter(this);
-    painter.drawImage(event->rect(), m_picture, event->rect());
+    painter.drawImage(QPoint(0, 0), m_picture);
 }
 
 void LevelMeter::resizeEvent(QResizeEvent *)

@@ -13,8 +13,8 @@
 // speed. The falloff timer stops itself once every bar is at rest and starts
 // again on the next setValues().
 //
-// The meter is drawn into a picture of its own size and copied to the
-// screen. Once the falloff timer has been started, the tick is what shows
+// The meter is drawn into a picture of its own size, at the screen's pixel
+// ratio, and copied to the screen pixel for pixel. Once the falloff timer has been started, the tick is what shows
 // new values: setValues() only restarts the timer, and each tick first
 // brings the picture up to the values and then lets them fall. Only the bars
 // whose lit LEDs or peak line moved are drawn again and repainted; a tick
@@ -99,8 +99,8 @@ public:
     int litLeds(int index) const;
 
     // The meter at its current values, drawn at the given size (the
-    // widget's own size by default).
-    QImage render(QSize size = QSize()) const;
+    // widget's own size by default) and pixel ratio.
+    QImage render(QSize size = QSize(), qreal ratio = 1.0) const;
     // The bar as the picture on the screen shows it (the values of the last
     // falloff tick, or of the last setValues() while the timer was never
     // started).
@@ -133,7 +133,8 @@ private:
     Geometry geometryFor(QSize size) const;
     Look lookOf(const Bar &bar, const Geometry &g) const;
     void drawBar(QPainter &painter, int index, const Bar &bar, const Geometry &g) const;
-    void drawAll(QImage &image, const QList<Bar> &bars) const;
+    static QImage newPicture(QSize size, qreal ratio);
+    void drawAll(QImage &image, QSize size, const QList<Bar> &bars) const;
     // Brings the picture on the screen up to `bars`.
     void showBars(const QList<Bar> &bars);
     // Tells a screen reader of the bars whose shown level changed.
@@ -159,6 +160,7 @@ private:
     QList<Look> m_looks; // and how each bar looks in it
     QStringList m_barNames;
     QImage m_picture;
+    QSize m_pictureSize; // in the widget's pixels
     bool m_pictureValid = false;
     QTimer m_timer;
 };

@@ -1,4 +1,5 @@
 #include "ui/controls/OwnerDrawButton.h"
+#include "ui/controls/PixelLines.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -75,11 +76,11 @@ void drawEdge(QPainter &painter, const QRect &r, const QColor &topOuter, const Q
     for (int k = 1; k <= 2; ++k) {
         const int c = k == 1 ? 2 : 1; // shorten the outer ring at the rounded corners
         painter.setPen(k == 1 ? topOuter : topInner);
-        painter.drawLine(x0 + k + c, y0 + k, x1 - k - c, y0 + k);
-        painter.drawLine(x0 + k, y0 + k + c, x0 + k, y1 - k - c);
+        PixelLines::drawLine(painter, x0 + k + c, y0 + k, x1 - k - c, y0 + k);
+        PixelLines::drawLine(painter, x0 + k, y0 + k + c, x0 + k, y1 - k - c);
         painter.setPen(k == 1 ? bottomOuter : bottomInner);
-        painter.drawLine(x0 + k + c, y1 - k, x1 - k - c, y1 - k);
-        painter.drawLine(x1 - k, y0 + k + c, x1 - k, y1 - k - c);
+        PixelLines::drawLine(painter, x0 + k + c, y1 - k, x1 - k - c, y1 - k);
+        PixelLines::drawLine(painter, x1 - k, y0 + k + c, x1 - k, y1 - k - c);
     }
 }
 
@@ -179,9 +180,9 @@ void OwnerDrawButton::drawButton(QPainter &painter) const
         painter.setBrush(Qt::NoBrush);
         painter.setRenderHint(QPainter::Antialiasing, false);
         if (pushLike)
-            painter.drawRect(rect().adjusted(4, 4, -5, -5));
+            PixelLines::drawRect(painter, rect().adjusted(4, 4, -5, -5));
         else if (!text().isEmpty())
-            painter.drawRect(drawn.adjusted(-2, 0, 2, 0).intersected(rect()).adjusted(0, 0, -1, -1));
+            PixelLines::drawRect(painter, drawn.adjusted(-2, 0, 2, 0).intersected(rect()).adjusted(0, 0, -1, -1));
     }
 }
 
@@ -237,20 +238,20 @@ void OwnerDrawButton::drawMark(QPainter &painter, const QRect &box) const
         if (isDown()) {
             painter.fillRect(inner, c.halfShadow);
             painter.setPen(c.shadow);
-            painter.drawLine(inner.topLeft(), inner.topRight());
-            painter.drawLine(inner.topLeft(), inner.bottomLeft());
+            PixelLines::drawLine(painter, inner.topLeft(), inner.topRight());
+            PixelLines::drawLine(painter, inner.topLeft(), inner.bottomLeft());
         } else {
             painter.fillRect(inner, c.face);
             painter.setPen(c.highlight);
-            painter.drawLine(inner.topLeft(), inner.topRight() - QPoint(1, 0));
-            painter.drawLine(inner.topLeft(), inner.bottomLeft() - QPoint(0, 1));
+            PixelLines::drawLine(painter, inner.topLeft(), inner.topRight() - QPoint(1, 0));
+            PixelLines::drawLine(painter, inner.topLeft(), inner.bottomLeft() - QPoint(0, 1));
             painter.setPen(c.shadow);
-            painter.drawLine(inner.bottomLeft(), inner.bottomRight());
-            painter.drawLine(inner.topRight(), inner.bottomRight());
+            PixelLines::drawLine(painter, inner.bottomLeft(), inner.bottomRight());
+            PixelLines::drawLine(painter, inner.topRight(), inner.bottomRight());
         }
         painter.setPen(isEnabled() ? c.frame : c.shadow);
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(square.adjusted(0, 0, -1, -1));
+        PixelLines::drawRect(painter, square.adjusted(0, 0, -1, -1));
 
         const QColor markColour = isEnabled() ? c.darkShadow : c.shadow;
         painter.setPen(markColour);
@@ -258,16 +259,16 @@ void OwnerDrawButton::drawMark(QPainter &painter, const QRect &box) const
         if (isChecked()) {
             for (int t = 0; t < 2; ++t) {
                 if (m_tickStyle == Cross) {
-                    painter.drawLine(x + 3 + t, y + 3, x + 7 + t, y + 8);
-                    painter.drawLine(x + 7 + t, y + 3, x + 3 + t, y + 8);
+                    PixelLines::drawLine(painter, x + 3 + t, y + 3, x + 7 + t, y + 8);
+                    PixelLines::drawLine(painter, x + 7 + t, y + 3, x + 3 + t, y + 8);
                 } else {
-                    painter.drawLine(x + 3, y + 5 + t, x + 5, y + 7 + t);
-                    painter.drawLine(x + 5, y + 7 + t, x + 9, y + 3 + t);
+                    PixelLines::drawLine(painter, x + 3, y + 5 + t, x + 5, y + 7 + t);
+                    PixelLines::drawLine(painter, x + 5, y + 7 + t, x + 9, y + 3 + t);
                 }
             }
         } else if (m_indeterminate) {
-            painter.drawLine(x + 3, y + 5, x + 8, y + 5);
-            painter.drawLine(x + 3, y + 6, x + 8, y + 6);
+            PixelLines::drawLine(painter, x + 3, y + 5, x + 8, y + 5);
+            PixelLines::drawLine(painter, x + 3, y + 6, x + 8, y + 6);
         }
         return;
     }

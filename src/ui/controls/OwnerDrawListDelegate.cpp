@@ -1,6 +1,7 @@
 #include "ui/controls/OwnerDrawListDelegate.h"
 
 #include "ui/controls/OwnerDrawListBox.h"
+#include "ui/controls/PixelLines.h"
 
 #include <QIcon>
 #include <QPainter>
@@ -93,7 +94,7 @@ void OwnerDrawListDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         QPen pen(selected ? QColor(Qt::black) : QColor(Qt::white), 1, Qt::DotLine);
         painter->setPen(pen);
         painter->setBrush(Qt::NoBrush);
-        painter->drawRect(focus.adjusted(0, 0, -1, -1));
+        PixelLines::drawRect(*painter, focus.adjusted(0, 0, -1, -1));
     }
     painter->restore();
 }

@@ -10,10 +10,12 @@
 
 namespace {
 
-// An arrow with sound waves that swell and fade in front of its tip.
-QCursor frameCursor(int frame)
+// An arrow with sound waves that swell and fade in front of its tip, 32 x 32
+// pixels drawn at the screen's pixel ratio (the hot spot stays at the tip).
+QCursor frameCursor(int frame, qreal ratio)
 {
-    QPixmap pix(32, 32);
+    QPixmap pix(qRound(32 * ratio), qRound(32 * ratio));
+    pix.setDevicePixelRatio(ratio);
     pix.fill(Qt::transparent);
     QPainter p(&pix);
     p.setRenderHint(QPainter::Antialiasing);
@@ -119,7 +121,7 @@ const QCursor &AnimatedCursor::frameAt(int index) const
         m_frames.resize(FrameCount);
     std::optional<QCursor> &frame = m_frames[index];
     if (!frame)
-        frame = frameCursor(index);
+        frame = frameCursor(index, m_window ? m_window->devicePixelRatioF() : 1.0);
     return *frame;
 }
 

@@ -11,8 +11,11 @@ PictureView::PictureView(QWidget *parent)
 void PictureView::setImage(const QImage &image)
 {
     m_image = image;
-    if (size() != image.size())
-        setFixedSize(image.size());
+    // A picture drawn at the screen's pixel ratio takes the place of its
+    // device-independent size; a picture of ratio 1 that of its pixels.
+    const QSize shown = image.deviceIndependentSize().toSize();
+    if (size() != shown)
+        setFixedSize(shown);
     update();
 }
 

@@ -4,8 +4,10 @@
 #include <QWidget>
 
 // Shows a picture that is drawn elsewhere (the response graph, the routing
-// lines) at its own size. It paints every pixel, so that showing a new
-// picture repaints only this control and not the window behind it.
+// lines) at its own size: its device-independent size, so that a picture
+// drawn at the screen's pixel ratio shows pixel for pixel. It paints every
+// pixel, so that showing a new picture repaints only this control and not
+// the window behind it.
 class PictureView : public QWidget
 {
     Q_OBJECT

@@ -7,6 +7,8 @@ class ProgramImage;
 // The "System Block" picture with the routing lines: from IN-1 at (200, 51)
 // and IN-2 at (200, 141) to each output's point (263, 21 + 30k), by the
 // output's source (MIX both, IN-1 or IN-2 alone, anything else none).
+// Places are in the picture's own pixels; a background drawn at a higher
+// pixel ratio keeps it, and the lines are drawn at that ratio.
 class RoutingDiagram
 {
 public:
