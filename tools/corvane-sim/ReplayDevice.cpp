@@ -171,10 +171,9 @@ QList<Answer> ReplayDevice::process(bool quiet)
             answer(back, out);
         } else if (ahead >= 0) {
             log(LogEntry::Received, {}, frame);
-            log(LogEntry::Note, QStringLiteral("skipped %1 recorded frame(s), lines %2 to %3")
+            log(LogEntry::Note, QStringLiteral("skipped %1 recorded frame(s), from line %2 on")
                                     .arg(ahead - m_next)
-                                    .arg(m_script.steps[m_next].lineNumber)
-                                    .arg(m_script.steps[ahead].lineNumber - 1));
+                                    .arg(m_script.steps[m_next].lineNumber));
             answer(ahead, out);
             m_next = ahead + 1;
         } else if (next) {
