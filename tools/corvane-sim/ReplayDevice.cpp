@@ -38,7 +38,6 @@ bool ReplayScript::fromRecord(const LineRecordFormat::Record &record, ReplayScri
         *problem = QStringLiteral("the record holds no frame written to the device");
         return false;
     }
-    out.source = script->source;
     *script = out;
     return true;
 }
