@@ -13,7 +13,7 @@ namespace {
 void printHelp()
 {
     const QString catalogue = Catalogue::entryFolder(Catalogue::defaultBase());
-    std::printf("Usage: corvane [--help | --version | --record FILE]\n"
+    std::printf("Usage: corvane [--help | --version] [--record FILE]\n"
                 "\n"
                 "Corvane controls a loudspeaker processor with two inputs and six outputs\n"
                 "over a serial line (19200 baud, 8N1). Every setting is made in its window.\n"
@@ -41,7 +41,7 @@ void printUsageError(const Application::StartRequest &request)
         std::fprintf(stderr, "corvane: unknown argument '%s'\n", qPrintable(request.unknown));
     else
         std::fprintf(stderr, "corvane: %s\n", qPrintable(request.problem));
-    std::fprintf(stderr, "Usage: corvane [--help | --version | --record FILE]\n");
+    std::fprintf(stderr, "Usage: corvane [--help | --version] [--record FILE]\n");
 }
 
 } // namespace
