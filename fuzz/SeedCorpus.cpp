@@ -194,5 +194,18 @@ int main(int argc, char **argv)
     put("fuzz_program_memory", "information", provided({1, 0, 0}, {"(01X" + QByteArray(256, 'i')}));
     put("fuzz_program_memory", "stored", provided({2, 0, 0}, {"(01S012"}));
     put("fuzz_program_memory", "full", provided({2, 0, 0}, {"(01e12"}));
+
+    // Line records: a short pull, and one cut short with escapes in it.
+    const QByteArray record = "corvane line record 1; corvane-tool pull; started 2026-12-17T00:50:15.795Z\n"
+                              "00:50:15.796 0 tool # watched\n"
+                              "00:50:15.799 3 tool # open /dev/pts/4\n"
+                              "00:50:15.799 3 tool > (07hello\n"
+                              "00:50:15.850 54 tool < (07hello\n"
+                              "00:50:15.850 54 tool > (07Q000\n"
+                              "00:50:17.855 2059 tool < (07Q0000000010000\n"
+                              "00:50:17.979 2183 tool > (07bye\n";
+    put("fuzz_line_record", "pull", record);
+    put("fuzz_line_record", "cut-short",
+        record + "00:50:18.183 2387 main < (07b\\x1b\\r\\n\\t\\\\ye\\x20\n00:50:18.190 2390 list < \\x");
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -12,14 +13,16 @@ namespace {
 void printHelp()
 {
     const QString catalogue = Catalogue::entryFolder(Catalogue::defaultBase());
-    std::printf("Usage: corvane [--help | --version]\n"
+    std::printf("Usage: corvane [--help | --version] [--record FILE]\n"
                 "\n"
                 "Corvane controls a loudspeaker processor with two inputs and six outputs\n"
-                "over a serial line (19200 baud, 8N1). It takes no other arguments: every\n"
-                "setting is made in its window.\n"
+                "over a serial line (19200 baud, 8N1). Every setting is made in its window.\n"
                 "\n"
                 "  -h, --help       show this text and exit\n"
                 "  -v, --version    show the version and exit\n"
+                "  --record FILE    keep a record of the serial line in the new FILE, from\n"
+                "                   start to exit, to send to whoever supports you\n"
+                "                   (corvane-sim --replay FILE answers as the device did)\n"
                 "\n"
                 "Files:\n"
                 "  ~/.config/Corvane/corvane.ini   serial port pins, backdrop setting\n"
@@ -32,9 +35,13 @@ void printHelp()
                 qPrintable(catalogue));
 }
 
-void printUsageError(const QString &argument)
+void printUsageError(const Application::StartRequest &request)
 {
-    std::fprintf(stderr, "corvane: unknown argument '%s'\nUsage: corvane [--help | --version]\n", qPrintable(argument));
+    if (request.problem.isEmpty())
+        std::fprintf(stderr, "corvane: unknown argument '%s'\n", qPrintable(request.unknown));
+    else
+        std::fprintf(stderr, "corvane: %s\n", qPrintable(request.problem));
+    std::fprintf(stderr, "Usage: corvane [--help | --version] [--record FILE]\n");
 }
 
 } // namespace
@@ -59,18 +66,29 @@ int main(int argc, char **argv)
         return 0;
     }
     case Application::StartRequest::Kind::Unknown:
-        printUsageError(request.unknown);
+        printUsageError(request);
         return 2;
     case Application::StartRequest::Kind::Run:
         break;
     }
 
     QApplication app(argc, argv);
-    // What remains once the toolkit took its own options.
-    const QStringList rest = app.arguments().mid(1);
+    // What remains once the toolkit took its own options, besides our
+    // --record, is of no use.
+    QStringList rest = app.arguments().mid(1);
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        if (rest[i] == QLatin1String("--record"))
+            rest.remove(i, std::min<qsizetype>(2, rest.size() - i));
+        else if (rest[i].startsWith(QLatin1String("--record=")))
+            rest.remove(i);
+        else
+            continue;
+        --i;
+    }
     if (!rest.isEmpty()) {
-        printUsageError(rest.first());
+        printUsageError({Application::StartRequest::Kind::Unknown, rest.first(), {}, {}});
         return 2;
     }
-    return Application::run(app);
+    QCoreApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
+    return Application::run(app, request.recordPath);
 }

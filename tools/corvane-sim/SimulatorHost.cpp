@@ -1,5 +1,6 @@
 #include "SimulatorHost.h"
 
+#include "ReplayDevice.h"
 #include "StateFile.h"
 
 #include <algorithm>
@@ -14,6 +15,8 @@ SimulatorHost::SimulatorHost(const HostOptions &options)
     , m_bus(options.deviceIds.isEmpty() ? QList<int>{options.deviceId} : options.deviceIds)
 {
     m_queue.setPacing(options.pacing);
+    if (options.replay)
+        m_replay = std::make_unique<ReplayDevice>(*options.replay);
     if (!options.statePath.isEmpty()) {
         if (options.deviceIds.isEmpty())
             m_statePaths.insert(options.deviceId, options.statePath);
@@ -282,6 +285,24 @@ void SimulatorHost::collectLog(Callbacks &cb)
     const QDateTime now = QDateTime::currentDateTime();
     for (const LogEntry &e : m_bus.takeLog())
         cb.log.append({now, e});
+    if (m_replay)
+        for (const LogEntry &e : m_replay->takeLog())
+            cb.log.append({now, e});
+}
+
+QList<Answer> SimulatorHost::lineReceive(const QByteArray &bytes, qint64 now)
+{
+    return m_replay ? m_replay->receive(bytes, now) : m_bus.receive(bytes, now);
+}
+
+QList<Answer> SimulatorHost::lineIdle(qint64 now)
+{
+    return m_replay ? m_replay->idle(now) : m_bus.idle(now);
+}
+
+qint64 SimulatorHost::lineDeadline() const
+{
+    return m_replay ? m_replay->nextDeadline() : m_bus.nextDeadline();
 }
 
 void SimulatorHost::deliver(Callbacks &cb)
@@ -327,6 +348,8 @@ bool SimulatorHost::openLine(QString *error, Callbacks &cb)
         return false;
     }
     m_bus.restartLine();
+    if (m_replay)
+        m_replay->restartLine();
     m_queue.clear();
     m_writeBlocked = false;
     m_terminalTrouble = false;
@@ -404,7 +427,7 @@ void SimulatorHost::readInput(qint64 now, Callbacks &cb)
         if (n > 0) {
             // The answers to these characters leave once they have crossed the line.
             const qint64 crossed = m_queue.arrived(n, now);
-            queueAnswers(m_bus.receive(QByteArray(buffer, n), now), crossed, cb);
+            queueAnswers(lineReceive(QByteArray(buffer, n), now), crossed, cb);
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -475,7 +498,7 @@ void SimulatorHost::run()
                 closeLine(now, true, cb);
         }
         if (m_hangUpAtMs < 0)
-            queueAnswers(m_bus.idle(now), now, cb);
+            queueAnswers(lineIdle(now), now, cb);
         // What the device logged about the frames it took goes first, so that
         // the log shows each frame before its answer.
         collectLog(cb);
@@ -495,7 +518,7 @@ void SimulatorHost::run()
                 wakeAt = t;
         };
         if (m_hangUpAtMs < 0)
-            consider(m_bus.nextDeadline());
+            consider(lineDeadline());
         if (!m_writeBlocked && m_pty.isOpen())
             consider(m_queue.nextMs(now));
         consider(m_saveAtMs);

@@ -16,8 +16,12 @@
 
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
+
+class ReplayDevice;
+struct ReplayScript;
 
 struct HostOptions {
     int deviceId = 1;
@@ -29,6 +33,10 @@ struct HostOptions {
     // used then, and each device keeps its state in its own file named after
     // statePath (StateFile::pathForId).
     QList<int> deviceIds;
+    // Answer as a line record says the device did (ReplayDevice) instead
+    // of as the virtual device; state, faults and ids do not matter then.
+    // Best without pacing: the record carries the pace of its line.
+    std::shared_ptr<const ReplayScript> replay;
 };
 
 // Runs a VirtualDevice (or a bus of them, DeviceBus) on a pseudo-terminal,
@@ -145,6 +153,10 @@ private:
     void wake();
     void deliver(Callbacks &cb);
     void noteChanges();
+    // The line's bytes go to the replay when there is one, else to the bus.
+    QList<Answer> lineReceive(const QByteArray &bytes, qint64 now);
+    QList<Answer> lineIdle(qint64 now);
+    qint64 lineDeadline() const;
     // Saves the devices whose state changed; the lock is let go meanwhile.
     void saveChanged(std::unique_lock<std::mutex> &lock, Callbacks &cb);
 
@@ -155,6 +167,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_requestDone;
     DeviceBus m_bus;
+    std::unique_ptr<ReplayDevice> m_replay;
     QMap<int, QString> m_statePaths; // by device id, only those with a file
     QSet<int> m_unsaved;             // ids whose state changed since it was saved
     WireQueue m_queue;

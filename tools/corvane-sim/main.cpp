@@ -1,5 +1,6 @@
 // corvane-sim: a virtual loudspeaker processor on a pseudo-terminal.
 
+#include "ReplayDevice.h"
 #include "SettingsPin.h"
 #include "SimulatorHost.h"
 #include "StateFile.h"
@@ -32,6 +33,13 @@ const char *const Description = "A virtual two-input, six-output loudspeaker pro
                                 "Try the program without hardware:\n"
                                 "  build/tools/corvane-sim/corvane-sim --as COM1 &\n"
                                 "  build/src/app/corvane        then connect on COM1 with device 01\n"
+                                "\n"
+                                "With --replay FILE it answers as a line record says a device did (corvane\n"
+                                "--record, corvane-tool ... --record): each frame that matches the record's\n"
+                                "next one gets what was read after it then, at the record's pace. A frame\n"
+                                "the record does not have next is answered as before when it repeats a\n"
+                                "recent one, else the record is searched onwards; one found nowhere gets\n"
+                                "no answer (--log shows each).\n"
                                 "\n"
                                 "Faults, for tests and demonstrations, are listed under the options.";
 
@@ -132,6 +140,10 @@ int main(int argc, char **argv)
          QStringLiteral("Keep the program slots, device information, panel lock and "
                         "current program in FILE across runs."),
          QStringLiteral("FILE")},
+        {QStringLiteral("replay"),
+         QStringLiteral("Answer as the line record FILE says the device did, instead of as a virtual "
+                        "device (no --id, --ids, --state or faults with it)."),
+         QStringLiteral("FILE")},
         {QStringLiteral("log"), QStringLiteral("Print every frame received (<-) and sent (->), with a timestamp.")},
         {QStringLiteral("no-pacing"), QStringLiteral("Send at full speed instead of 1920 characters a second.")},
         {QStringLiteral("silent"), QStringLiteral("Fault: take every frame in, never answer.")},
@@ -208,8 +220,29 @@ int main(int argc, char **argv)
               stderr);
         return 2;
     }
+    if (parser.isSet(QStringLiteral("replay"))) {
+        for (const char *other : {"id", "ids", "state", "fault-id"})
+            if (parser.isSet(QLatin1String(other))) {
+                print(QStringLiteral("corvane-sim: --replay answers as its record; it takes no --%1")
+                          .arg(QLatin1String(other)),
+                      stderr);
+                return 2;
+            }
+        if (faults.any()) {
+            print(QStringLiteral("corvane-sim: --replay answers as its record; it takes no faults"), stderr);
+            return 2;
+        }
+        auto script = std::make_shared<ReplayScript>();
+        QString problem;
+        if (!ReplayScript::load(parser.value(QStringLiteral("replay")), script.get(), &problem)) {
+            print(QStringLiteral("corvane-sim: --replay: ") + problem, stderr);
+            return 2;
+        }
+        options.replay = script;
+    }
     options.linkPath = parser.value(QStringLiteral("link"));
-    options.pacing = !parser.isSet(QStringLiteral("no-pacing"));
+    // A replay keeps the pace of its record.
+    options.pacing = !parser.isSet(QStringLiteral("no-pacing")) && !options.replay;
     options.statePath = parser.value(QStringLiteral("state"));
     const bool logFrames = parser.isSet(QStringLiteral("log"));
 
@@ -267,7 +300,13 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    if (options.deviceIds.isEmpty())
+    if (options.replay)
+        print(QStringLiteral("replaying %1 (%2 frames, written by %3) on %4")
+                  .arg(options.replay->source)
+                  .arg(options.replay->steps.size())
+                  .arg(options.replay->writer.isEmpty() ? QStringLiteral("?") : options.replay->writer)
+                  .arg(host.slavePath()));
+    else if (options.deviceIds.isEmpty())
         print(QStringLiteral("device %1 on %2").arg(options.deviceId, 2, 10, QLatin1Char('0')).arg(host.slavePath()));
     else
         print(QStringLiteral("devices %1 on %2").arg(BusScan::idList(ids), host.slavePath()));
@@ -278,7 +317,7 @@ int main(int argc, char **argv)
     if (faults.any())
         print(QStringLiteral("faults: ") + faults.describe()
               + (faultId != 0 ? QStringLiteral(" (device %1 only)").arg(faultId, 2, 10, QLatin1Char('0')) : QString()));
-    if (!options.pacing)
+    if (!options.pacing && !options.replay)
         print(QStringLiteral("pacing off"));
 
     int signal = 0;

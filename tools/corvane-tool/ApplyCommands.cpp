@@ -1,13 +1,14 @@
 #include "DifferenceReport.h"
 #include "PrintingObserver.h"
 #include "ToolCommands.h"
+#include "ToolRecord.h"
 
 #include "link/ConnectSequence.h"
 #include "link/DeviceSession.h"
 #include "link/DisconnectSequence.h"
 #include "link/LinkObserver.h"
-#include "link/ProgramApply.h"
 #include "link/PortLink.h"
+#include "link/ProgramApply.h"
 #include "link/Waiter.h"
 #include "model/ProgramImage.h"
 
@@ -33,12 +34,14 @@ int parseApplyArguments(const QStringList &args, ApplyArguments &out, ToolIo io)
     const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("path"));
     const QCommandLineOption id(QStringLiteral("id"), QString(), QStringLiteral("number"));
     const QCommandLineOption dryRun(QStringLiteral("dry-run"));
-    parser.addOptions({port, id, dryRun});
+    const QCommandLineOption record = ToolRecord::option();
+    parser.addOptions({port, id, dryRun, record});
     if (const int rc = readArguments(QStringLiteral("apply"), parser, args, io); rc != Exit::Ok)
         return rc;
     if (const QString problem = readDeviceTarget(parser, port, id, &out); !problem.isEmpty())
         return fail(problem);
     out.dryRun = parser.isSet(dryRun);
+    out.record = parser.value(record);
     if (out.file.isEmpty())
         return fail(QStringLiteral("give the configuration file"));
     return Exit::Ok;
@@ -66,12 +69,13 @@ void printPlan(const ParameterPlan &plan, ToolIo io)
 // Brings device `id` to `target` (or prints the plan for it); `outcome`
 // gets the word for the line of its id. With several ids the messages on
 // the error stream name the id.
-int applyOne(const ApplyArguments &a, int id, const ProgramImage &target, bool fileDataError, bool several, ToolIo io,
-             QString *outcome)
+int applyOne(const ApplyArguments &a, int id, const ProgramImage &target, bool fileDataError, bool several,
+             const ToolRecord &record, ToolIo io, QString *outcome)
 {
     const QString lead
         = several ? QLatin1String("apply: ") + deviceIdText(id) + QLatin1String(": ") : QStringLiteral("apply: ");
     PortLink link;
+    record.watch(link);
     BlockingWaiter waiter;
     DeviceSession state;
     state.portIndex = 0;
@@ -142,6 +146,9 @@ int cmdApply(const QStringList &args, ToolIo io)
         return Exit::Usage;
     if (loaded.dataError)
         io.err << a.file << ": fields out of range were corrected before sending (see corvane-tool check)\n";
+    ToolRecord record;
+    if (!record.open(a.record, QStringLiteral("apply"), io))
+        return Exit::Usage;
 
     // Several ids are served in turn; the exit code is the worst (highest)
     // of theirs.
@@ -150,7 +157,7 @@ int cmdApply(const QStringList &args, ToolIo io)
     QStringList outcomes;
     for (const int id : std::as_const(a.ids)) {
         QString outcome;
-        worst = std::max(worst, applyOne(a, id, target, loaded.dataError, several, io, &outcome));
+        worst = std::max(worst, applyOne(a, id, target, loaded.dataError, several, record, io, &outcome));
         outcomes << outcome;
     }
     if (several) {
@@ -158,5 +165,6 @@ int cmdApply(const QStringList &args, ToolIo io)
             io.out << deviceIdText(a.ids[i]) << ": " << outcomes.value(i) << "\n";
         io.out.flush();
     }
+    record.finish(io);
     return worst;
 }

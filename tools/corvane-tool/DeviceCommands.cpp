@@ -1,15 +1,16 @@
-#include "ImageDescription.h"
 #include "DifferenceReport.h"
+#include "ImageDescription.h"
 #include "PrintingObserver.h"
 #include "ToolCommands.h"
+#include "ToolRecord.h"
 
 #include "files/ConfigFile.h"
 #include "link/ConnectSequence.h"
 #include "link/DeviceSession.h"
 #include "link/DisconnectSequence.h"
 #include "link/LinkObserver.h"
-#include "link/ProgramFrames.h"
 #include "link/PortLink.h"
+#include "link/ProgramFrames.h"
 #include "link/Waiter.h"
 #include "model/ProgramImage.h"
 
@@ -44,13 +45,15 @@ int parseArguments(const char *command, const QStringList &args, bool writesFile
     const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("path"));
     const QCommandLineOption id(QStringLiteral("id"), QString(), QStringLiteral("number"));
     const QCommandLineOption outDir(QStringLiteral("out"), QString(), QStringLiteral("dir"));
-    parser.addOptions({port, id});
+    const QCommandLineOption record = ToolRecord::option();
+    parser.addOptions({port, id, record});
     if (writesFile)
         parser.addOption(outDir);
     if (const int rc = readArguments(QLatin1String(command), parser, args, io); rc != Exit::Ok)
         return rc;
     if (const QString problem = readDeviceTarget(parser, port, id, &out); !problem.isEmpty())
         return fail(problem);
+    out.record = parser.value(record);
     if (writesFile)
         out.outDir = parser.value(outDir);
     if (!out.outDir.isEmpty()) {
@@ -165,10 +168,12 @@ ProgramImage carriedBack(const ProgramImage &readBack, const ProgramImage &sent)
 
 // Reads the program of device `id` into `file`; `outcome` gets the word for
 // the line of its id.
-int pullOne(const DeviceArguments &a, int id, const QString &file, ToolIo io, QString *outcome)
+int pullOne(const DeviceArguments &a, int id, const QString &file, const ToolRecord &record, ToolIo io,
+            QString *outcome)
 {
     ProgramImage image;
     Session session(io);
+    record.watch(session.link);
     ConnectRequest request;
     request.deviceNumber = id;
     request.portPath = a.port;
@@ -198,11 +203,12 @@ int pullOne(const DeviceArguments &a, int id, const QString &file, ToolIo io, QS
 
 // Sends `sent` to device `id` and reads it back; `outcome` gets the word for
 // the line of its id. With several ids the read-back differences name the id.
-int pushOne(const DeviceArguments &a, int id, const ProgramImage &sent, bool fileDataError, bool several, ToolIo io,
-            QString *outcome)
+int pushOne(const DeviceArguments &a, int id, const ProgramImage &sent, bool fileDataError, bool several,
+            const ToolRecord &record, ToolIo io, QString *outcome)
 {
     ProgramImage image = sent;
     Session session(io);
+    record.watch(session.link);
     ConnectRequest request;
     request.deviceNumber = id;
     request.portPath = a.port;
@@ -246,17 +252,21 @@ int cmdPull(const QStringList &args, ToolIo io)
         io.err << "pull: " << a.outDir << ": the folder cannot be made\n";
         return Exit::Usage;
     }
+    ToolRecord record;
+    if (!record.open(a.record, QStringLiteral("pull"), io))
+        return Exit::Usage;
 
     int worst = Exit::Ok;
     QStringList outcomes;
     for (const int id : std::as_const(a.ids)) {
         const QString file = a.outDir.isEmpty() ? a.file : fileInFolder(a.outDir, id);
         QString outcome;
-        worst = std::max(worst, pullOne(a, id, file, io, &outcome));
+        worst = std::max(worst, pullOne(a, id, file, record, io, &outcome));
         outcomes << outcome;
     }
     if (a.ids.size() > 1)
         printSummary(a.ids, outcomes, io);
+    record.finish(io);
     return worst;
 }
 
@@ -273,16 +283,20 @@ int cmdPush(const QStringList &args, ToolIo io)
     const bool fileDataError = loaded.dataError;
     if (fileDataError)
         io.err << a.file << ": fields out of range were corrected before sending (see corvane-tool check)\n";
+    ToolRecord record;
+    if (!record.open(a.record, QStringLiteral("push"), io))
+        return Exit::Usage;
 
     const bool several = a.ids.size() > 1;
     int worst = Exit::Ok;
     QStringList outcomes;
     for (const int id : std::as_const(a.ids)) {
         QString outcome;
-        worst = std::max(worst, pushOne(a, id, image, fileDataError, several, io, &outcome));
+        worst = std::max(worst, pushOne(a, id, image, fileDataError, several, record, io, &outcome));
         outcomes << outcome;
     }
     if (several)
         printSummary(a.ids, outcomes, io);
+    record.finish(io);
     return worst;
 }

@@ -1,5 +1,6 @@
 #include "ExchangeCommands.h"
 #include "PrintingObserver.h"
+#include "ToolRecord.h"
 
 #include "link/ConnectSequence.h"
 #include "link/DeviceSession.h"
@@ -19,6 +20,7 @@ struct DiffArguments {
     int deviceNumber = 0;
     bool idGiven = false;
     QStringList files;
+    QString record;
 };
 
 int parseDiffArguments(const QStringList &args, DiffArguments &a, ToolIo io)
@@ -30,10 +32,12 @@ int parseDiffArguments(const QStringList &args, DiffArguments &a, ToolIo io)
     QCommandLineParser parser;
     const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("path"));
     const QCommandLineOption id(QStringLiteral("id"), QString(), QStringLiteral("number"));
-    parser.addOptions({port, id});
+    const QCommandLineOption record = ToolRecord::option();
+    parser.addOptions({port, id, record});
     if (const int rc = readArguments(QStringLiteral("diff"), parser, args, io); rc != Exit::Ok)
         return rc;
     a.port = parser.value(port);
+    a.record = parser.value(record);
     a.idGiven = parser.isSet(id);
     if (a.idGiven) {
         const QString value = parser.value(id);
@@ -54,6 +58,8 @@ int parseDiffArguments(const QStringList &args, DiffArguments &a, ToolIo io)
             return fail(QStringLiteral("with --port give one configuration file"));
     } else if (a.files.size() != 2) {
         return fail(QStringLiteral("give two configuration files, or --port PATH --id NN and one file"));
+    } else if (!a.record.isEmpty()) {
+        return fail(QStringLiteral("--record is for a comparison with the device (--port PATH --id NN)"));
     }
     return Exit::Ok;
 }
@@ -73,7 +79,11 @@ int report(const QList<FieldDifference> &differences, ToolIo io)
 // Uploads the device's current program, as pull does.
 int compareWithDevice(const DiffArguments &a, const ProgramImage &file, ToolIo io)
 {
+    ToolRecord record;
+    if (!record.open(a.record, QStringLiteral("diff"), io))
+        return Exit::Usage;
     PortLink link;
+    record.watch(link);
     BlockingWaiter waiter;
     DeviceSession state;
     state.portIndex = 0;
@@ -92,9 +102,11 @@ int compareWithDevice(const DiffArguments &a, const ProgramImage &file, ToolIo i
             io.err << "diff: " << link.portName() << ": " << link.errorText() << "\n";
         DisconnectSequence(context).run();
         io.err << "diff: no program from the device\n";
+        record.finish(io);
         return Exit::DeviceFailed;
     }
     DisconnectSequence(context).run();
+    record.finish(io);
 
     for (const UploadIssue &issue : result.upload.issues)
         io.err << "device: " << issue.field << " out of range, taken as " << issue.stored << "\n";

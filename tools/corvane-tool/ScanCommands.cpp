@@ -1,10 +1,11 @@
 #include "ToolCommands.h"
+#include "ToolRecord.h"
 
 #include "link/BusScan.h"
 #include "link/DeviceSession.h"
 #include "link/LinkObserver.h"
-#include "link/ProgramTransfer.h"
 #include "link/PortLink.h"
+#include "link/ProgramTransfer.h"
 #include "link/Waiter.h"
 
 #include <QCommandLineParser>
@@ -18,7 +19,8 @@ int cmdScan(const QStringList &args, ToolIo io)
     QCommandLineParser parser;
     const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("path"));
     const QCommandLineOption idsOption(QStringLiteral("ids"), QString(), QStringLiteral("list"));
-    parser.addOptions({port, idsOption});
+    const QCommandLineOption recordOption = ToolRecord::option();
+    parser.addOptions({port, idsOption, recordOption});
     if (const int rc = readArguments(QStringLiteral("scan"), parser, args, io); rc != Exit::Ok)
         return rc;
     if (!parser.positionalArguments().isEmpty())
@@ -31,13 +33,18 @@ int cmdScan(const QStringList &args, ToolIo io)
     if (!BusScan::parseIds(parser.isSet(idsOption) ? parser.value(idsOption) : QStringLiteral("1-50"), &ids, &problem))
         return fail(QLatin1String("--ids: ") + problem);
 
+    ToolRecord record;
+    if (!record.open(parser.value(recordOption), QStringLiteral("scan"), io))
+        return Exit::Usage;
     PortLink link;
+    record.watch(link);
     BlockingWaiter waiter;
     DeviceSession session;
     LinkObserver observer; // the scan tells it nothing; its lines are printed here
     const LinkContext context{link, waiter, session, observer};
     if (!openPort(link, path, ProgramTransfer::HandshakeReadLength)) {
         io.err << "scan: " << path << ": " << link.errorText() << "\n";
+        record.finish(io);
         return Exit::DeviceFailed;
     }
     const BusScan::Result result = BusScan(context).run(ids, [&io](int id, bool answers, bool saidBye) {
@@ -47,6 +54,7 @@ int cmdScan(const QStringList &args, ToolIo io)
         io.out.flush();
     });
     link.close();
+    record.finish(io);
 
     const QList<int> found = result.ids();
     io.out << BusScan::summary(found, ids.size()) << "\n";

@@ -62,6 +62,7 @@ struct DeviceTarget {
     QString port;
     QList<int> ids; // one, or several sharing the line
     QString file;   // "" when none was given
+    QString record; // --record FILE, "" when none was given
 };
 // Reads them from `parser` (which holds the options `port` and `id`); on
 // anything missing or wrong, the reason ("give the serial device with --port

@@ -17,14 +17,19 @@ const char *const UsageLine = "usage: corvane-tool COMMAND [ARGUMENTS]\n";
 // The groups of the usage text, in their order.
 struct Section {
     const char *heading;
-    const char *note; // after the group's commands, or nullptr
+    const char *note;         // after the group's commands, or nullptr
+    bool noteForEach = false; // the note is about every command of the group, not only those reading files
 };
 
 const Section Sections[] = {
     {"Configuration files:", "  (every FILE.kvr may also be a custom configuration, a file ending in tovplant)\n"},
     {"Ready-made programs from text:", nullptr},
     {"Response:", nullptr},
-    {"Device:", nullptr},
+    {"Device:",
+     "  --record FILE with scan, pull, push, apply and diff --port: every frame both ways\n"
+     "                                      into a new FILE, for support (corvane-sim\n"
+     "                                      --replay FILE answers as the device did)\n",
+     true},
     {"Equaliser exchange:", nullptr},
     {"Comparing:", nullptr},
 };
@@ -125,7 +130,7 @@ QString commandUsage(const Command &c)
     const Section &section = Sections[c.section];
     QString text = QLatin1String(UsageLine) + QLatin1Char('\n') + QLatin1String(section.heading) + QLatin1Char('\n')
                    + QLatin1String(c.usage);
-    if (section.note && c.readsConfigFiles)
+    if (section.note && (c.readsConfigFiles || section.noteForEach))
         text += QLatin1String(section.note);
     return text;
 }

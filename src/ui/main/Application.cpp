@@ -7,6 +7,9 @@
 #include "model/ProgramImage.h"
 
 #include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
 
 static void initResources()
 {
@@ -56,9 +59,28 @@ StartRequest readArguments(const QStringList &arguments)
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &a = arguments[i];
         if (a == QLatin1String("--help") || a == QLatin1String("-h"))
-            return {StartRequest::Kind::Help, {}};
+            return {StartRequest::Kind::Help, {}, {}, {}};
         if (a == QLatin1String("--version") || a == QLatin1String("-v"))
-            return {StartRequest::Kind::Version, {}};
+            return {StartRequest::Kind::Version, {}, {}, {}};
+        if (a == QLatin1String("--record") || a.startsWith(QLatin1String("--record="))) {
+            // "--record FILE" or "--record=FILE"; what begins with a dash is
+            // another option, not the file.
+            const bool glued = a.size() > 8;
+            QString path = glued ? a.mid(9) : arguments.value(i + 1);
+            if (!glued && path.startsWith(QLatin1Char('-')))
+                path.clear();
+            else if (!glued)
+                ++i;
+            if (request.kind != StartRequest::Kind::Run)
+                continue;
+            if (path.isEmpty())
+                request = {StartRequest::Kind::Unknown, a, QStringLiteral("--record needs a file name"), {}};
+            else if (!request.recordPath.isEmpty())
+                request = {StartRequest::Kind::Unknown, a, QStringLiteral("--record given twice"), {}};
+            else
+                request.recordPath = path;
+            continue;
+        }
         const QString name = a.startsWith(QLatin1String("--")) ? a.mid(2)
                              : a.startsWith(QLatin1Char('-'))  ? a.mid(1)
                                                                : QString();
@@ -71,12 +93,12 @@ StartRequest readArguments(const QStringList &arguments)
                 continue;
         }
         if (request.kind == StartRequest::Kind::Run)
-            request = {StartRequest::Kind::Unknown, a};
+            request = {StartRequest::Kind::Unknown, a, {}, {}};
     }
     return request;
 }
 
-int run(QApplication &app)
+int run(QApplication &app, const QString &recordPath)
 {
     initResources();
     app.setApplicationName(QStringLiteral("Corvane"));
@@ -89,6 +111,16 @@ int run(QApplication &app)
     image.resetToDefaults();
 
     MainWindow window(image);
+    if (!recordPath.isEmpty()) {
+        const QString problem = window.startRecord(recordPath);
+        if (!problem.isEmpty()) {
+            std::fprintf(stderr, "corvane: no record of the line: %s\n", qPrintable(problem));
+            // Said once the window runs; the program goes on without a record.
+            QTimer::singleShot(0, &window, [&window, problem] {
+                window.warning(QStringLiteral("Record"), QStringLiteral("No record of the line is kept:\n") + problem);
+            });
+        }
+    }
     window.exec();
     return 0;
 }

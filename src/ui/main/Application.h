@@ -9,13 +9,15 @@ class QApplication;
 // start-up values, the main window run until it closes.
 namespace Application {
 
-// What the command line asks for. The program has no arguments of its own
-// beyond --help and --version; the toolkit's own options (-platform,
+// What the command line asks for. The program's own arguments are --help,
+// --version and --record FILE; the toolkit's own options (-platform,
 // -style, ...) pass through to it.
 struct StartRequest {
     enum class Kind { Run, Help, Version, Unknown };
     Kind kind = Kind::Run;
-    QString unknown; // the first argument of no use, for Unknown
+    QString unknown;    // the first argument of no use, for Unknown
+    QString problem;    // for Unknown, what is wrong with it when it is known ("--record needs a file")
+    QString recordPath; // --record FILE: a record of the line in a new file
 };
 
 // Reads the arguments (without the program's name) before any application
@@ -24,6 +26,8 @@ struct StartRequest {
 StartRequest readArguments(const QStringList &arguments);
 
 // Runs the program in an existing QApplication; returns the exit code.
-int run(QApplication &app);
+// With `recordPath` the window keeps a record of the line from the start; a
+// record that cannot be made is reported and the program runs without.
+int run(QApplication &app, const QString &recordPath = QString());
 
 } // namespace Application

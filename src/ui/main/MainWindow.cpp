@@ -21,6 +21,7 @@
 
 #include "link/CommandBodies.h"
 #include "link/ExitFarewell.h"
+#include "link/LineRecord.h"
 #include "link/PortLink.h"
 #include "link/SerialPortLink.h"
 #include "link/Waiter.h"
@@ -77,7 +78,13 @@ MainWindow::MainWindow(ProgramImage &image, Parts parts, QWidget *parent)
         parts.catalogueBase);
     m_memory = std::make_unique<ProgramMemoryContext>(
         ProgramMemoryContext{*m_link, *m_waiter, m_session, *this, m_image, *m_prompts, m_slotStatus});
-    m_memory->makeListLink = parts.makeListLink;
+    // The program list's own port is written into the record too.
+    m_memory->makeListLink = [this, make = parts.makeListLink]() -> std::unique_ptr<SerialLink> {
+        std::unique_ptr<SerialLink> link = make ? make() : std::make_unique<PortLink>();
+        if (auto *port = qobject_cast<PortLink *>(link.get()); port && m_record)
+            m_record->watch(*port, "list");
+        return link;
+    };
     m_routingDialogs = std::make_unique<RoutingDialogs>(this, m_image, *m_controller, *m_prompts);
     m_history = std::make_unique<EditHistory>(
         EditHistory::Parts{m_image, m_bandFlags, *m_controller, m_session, *this, [this] { refreshRestored(); }});
@@ -144,6 +151,30 @@ MainWindow::~MainWindow()
     hide();
     m_meterTimer.stop();
     m_backdrop->destroy();
+}
+
+QString MainWindow::startRecord(const QString &path)
+{
+    stopRecord();
+    QString error;
+    const QString version = QCoreApplication::applicationVersion();
+    m_record = LineRecord::create(
+        path, version.isEmpty() ? QStringLiteral("corvane") : QLatin1String("corvane ") + version, &error);
+    if (!m_record)
+        return error;
+    if (auto *port = qobject_cast<PortLink *>(m_link))
+        m_record->watch(*port, "main");
+    return {};
+}
+
+void MainWindow::stopRecord()
+{
+    m_record.reset();
+}
+
+QString MainWindow::recordPath() const
+{
+    return m_record ? m_record->path() : QString();
 }
 
 void MainWindow::buildSystemBlock()

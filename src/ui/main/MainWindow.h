@@ -36,6 +36,7 @@ class EditCommands;
 class EditHistory;
 class GraphMenu;
 class GraphView;
+class LineRecord;
 class LinkStatusDisplay;
 class MeterDisplay;
 class OwnerDrawListBox;
@@ -133,6 +134,16 @@ public:
     QTimer &programMenuTimer() { return m_commands->deferred(CommandButtons::Program)->timer(); }
     QTimer &deviceMenuTimer() { return m_commands->deferred(CommandButtons::Device)->timer(); }
 
+    // A record of the line in a new file (for support): everything that
+    // goes over the window's port and the program list's own, from now
+    // until stopRecord() or the window's end. Returns why it could not be
+    // made, or "" (a record already running ends first).
+    QString startRecord(const QString &path);
+    void stopRecord();
+    bool isRecording() const { return m_record != nullptr; }
+    // Where the running record goes ("" when none runs).
+    QString recordPath() const;
+
     // Operator actions (the handlers of the controls).
     void clickCell(int id);
     void toggleOutputMute(int output);
@@ -186,6 +197,7 @@ private:
     Selection m_selection;
     DeviceSession m_session;
     std::unique_ptr<SerialLink> m_ownLink;
+    std::unique_ptr<LineRecord> m_record;
     std::unique_ptr<Waiter> m_ownWaiter;
     std::unique_ptr<UserPrompts> m_ownPrompts;
     SerialLink *m_link;
