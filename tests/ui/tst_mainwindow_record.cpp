@@ -3,11 +3,13 @@
 
 #include "link/LineRecordFormat.h"
 #include "link/SerialLink.h"
+#include "ui/dialogs/ConnectDialog.h"
 #include "ui/dialogs/ProgramListDialog.h"
 #include "ui/main/Application.h"
 #include "ui/main/MainMenus.h"
 #include "ui/main/MainWindow.h"
 
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
@@ -106,6 +108,48 @@ private Q_SLOTS:
         const QString other = m_rig.filePath(QStringLiteral("other.txt"));
         QCOMPARE(window.startRecord(other), QString());
         QVERIFY(window.isRecording());
+    }
+
+    // The Connect dialog's record button starts a record in the file the
+    // operator names and stops it again; a name that is taken is refused
+    // with the reason.
+    void connectDialogStartsAndStops()
+    {
+        MainWindow &window = m_rig.window();
+        const QString path = m_rig.filePath(QStringLiteral("support.txt"));
+        QString caption;
+        auto clickRecord = [&caption](QDialog &dialog) {
+            auto *connect = qobject_cast<ConnectDialog *>(&dialog);
+            if (!connect)
+                return int(QDialog::Rejected);
+            connect->show();
+            if (!connect->recordButton()->isVisible())
+                return int(QDialog::Rejected);
+            QTest::mouseClick(connect->recordButton(), Qt::LeftButton);
+            caption = connect->recordButton()->text();
+            connect->reject();
+            return connect->result();
+        };
+        m_rig.prompts().savePath = path;
+        m_rig.prompts().onDialog = clickRecord;
+        window.openConnectDialog(1);
+        QVERIFY(window.isRecording());
+        QCOMPARE(window.recordPath(), path);
+        QCOMPARE(caption, QStringLiteral("Stop record"));
+
+        window.openConnectDialog(1);
+        QVERIFY(!window.isRecording());
+        QCOMPARE(caption, QStringLiteral("Record..."));
+        QCOMPARE(writtenIn(path).value(0), QStringLiteral("main # watched"));
+
+        // The same name again: the record there stays, nothing starts.
+        const QByteArray kept = readFile(path);
+        window.openConnectDialog(1);
+        m_rig.prompts().onDialog = nullptr;
+        QVERIFY(!window.isRecording());
+        QCOMPARE(readFile(path), kept);
+        QCOMPARE(m_rig.prompts().messages.size(), 1);
+        QVERIFY(m_rig.prompts().messages.first().text.contains(QLatin1String("there is a file of that name already")));
     }
 
     void startArguments_data()

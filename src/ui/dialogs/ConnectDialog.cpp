@@ -23,6 +23,7 @@ constexpr QRect ConnectRect(137, 7, 55, 14);
 constexpr QRect DisconnectRect(137, 25, 55, 14);
 constexpr QRect CancelRect(137, 43, 55, 14);
 constexpr QRect ScanBusRect(137, 61, 55, 14);
+constexpr QRect RecordRect(137, 79, 55, 14);
 constexpr QRect DownloadRect(7, 102, 170, 11);
 constexpr QRect UploadRect(7, 115, 170, 11);
 
@@ -94,10 +95,16 @@ ConnectDialog::ConnectDialog(DeviceConnection &connection, int deviceNumber, QWi
     m_scanBus->setGeometry(u.rect(ScanBusRect));
     m_scanBus->setToolTip(tr("Greets device ids 01 to 50 on the chosen port and marks those that answer"));
 
+    m_record = new HandCursorButton(QStringLiteral("Record..."), this);
+    m_record->setObjectName(QStringLiteral("recordButton"));
+    m_record->setGeometry(u.rect(RecordRect));
+    m_record->hide();
+
     setTabOrder(m_list, m_connect);
     setTabOrder(m_connect, m_disconnect);
     setTabOrder(m_disconnect, m_scanBus);
-    setTabOrder(m_scanBus, m_download);
+    setTabOrder(m_scanBus, m_record);
+    setTabOrder(m_record, m_download);
     setTabOrder(m_download, m_upload);
 
     connect(m_list, &QListWidget::itemSelectionChanged, this, &ConnectDialog::onSelectionChanged);
@@ -106,6 +113,7 @@ ConnectDialog::ConnectDialog(DeviceConnection &connection, int deviceNumber, QWi
     connect(m_disconnect, &QPushButton::clicked, this, &ConnectDialog::disconnectFromDevice);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_scanBus, &QPushButton::clicked, this, &ConnectDialog::scanBus);
+    connect(m_record, &QPushButton::clicked, this, &ConnectDialog::toggleRecord);
 
     // A device that vanishes ends the session (the controller hears it
     // first): the entries and buttons follow at once, not at the next scan.
@@ -315,4 +323,39 @@ void ConnectDialog::scanBus()
     Q_EMIT busScanned(result.ids(), summary);
     scanPorts();
     m_scanTimer.start();
+}
+
+void ConnectDialog::setRecording(ConnectRecording recording)
+{
+    m_recording = std::move(recording);
+    m_record->setVisible(bool(m_recording.start));
+    showRecordState();
+}
+
+void ConnectDialog::showRecordState()
+{
+    const QString path = m_recording.path ? m_recording.path() : QString();
+    m_record->setText(path.isEmpty() ? QStringLiteral("Record...") : QStringLiteral("Stop record"));
+    m_record->setToolTip(path.isEmpty() ? tr("Writes every frame both ways into a new file, with times, for support")
+                                        : tr("Recording the line into %1").arg(path));
+}
+
+// A record runs across connects and disconnects; it can start and stop
+// whether or not a session is open.
+void ConnectDialog::toggleRecord()
+{
+    if (!m_recording.start)
+        return;
+    if (m_recording.path && !m_recording.path().isEmpty()) {
+        if (m_recording.stop)
+            m_recording.stop();
+    } else {
+        const QString path = m_recording.choosePath ? m_recording.choosePath() : QString();
+        if (!path.isEmpty()) {
+            const QString problem = m_recording.start(path);
+            if (!problem.isEmpty() && m_recording.tell)
+                m_recording.tell(problem);
+        }
+    }
+    showRecordState();
 }

@@ -29,6 +29,16 @@ struct ConnectPorts {
     int scanIntervalMs = PortScan::IntervalMs;
 };
 
+// The record of the line as the main window runs it, for the dialog's
+// record button (no `start`: no button).
+struct ConnectRecording {
+    std::function<QString()> choosePath;           // "" when cancelled
+    std::function<QString(const QString &)> start; // why it could not start, or ""
+    std::function<void()> stop;
+    std::function<QString()> path;             // the running record's file, "" when none runs
+    std::function<void(const QString &)> tell; // shows why a record could not start
+};
+
 // "Connect...": the five port entries, the transfer direction and the
 // buttons that open and end the session with the device. The ports are
 // scanned when the dialog opens and every 3000 ms while it is open. A click
@@ -74,6 +84,9 @@ public:
     // may be open) and tells who answered. Blocks like a connect does.
     void scanBus();
 
+    // Gives the dialog its record button ("Record..." / "Stop record").
+    void setRecording(ConnectRecording recording);
+
 Q_SIGNALS:
     // During a bus scan, after each id: a line for the status display.
     void busScanProgress(const QString &text);
@@ -87,6 +100,7 @@ public:
     QPushButton *disconnectButton() const { return m_disconnect; }
     QPushButton *cancelButton() const { return m_cancel; }
     QPushButton *scanBusButton() const { return m_scanBus; }
+    QPushButton *recordButton() const { return m_record; }
     OwnerDrawButton *downloadButton() const { return m_download; }
     OwnerDrawButton *uploadButton() const { return m_upload; }
     const QTimer &scanTimer() const { return m_scanTimer; }
@@ -102,6 +116,8 @@ private:
     void onEntryDoubleClicked(QListWidgetItem *item);
     void showSessionPort();
     void updateControls();
+    void toggleRecord();
+    void showRecordState();
     void placeBesideMainWindow();
     int entriesHeight() const;
 
@@ -109,12 +125,14 @@ private:
     int m_deviceNumber;
     QWidget *m_mainWindow;
     ConnectPorts m_ports;
+    ConnectRecording m_recording;
 
     OwnerDrawListBox *m_list;
     QPushButton *m_connect;
     QPushButton *m_disconnect;
     QPushButton *m_cancel;
     QPushButton *m_scanBus;
+    QPushButton *m_record;
     OwnerDrawButton *m_download;
     OwnerDrawButton *m_upload;
     QTimer m_scanTimer;

@@ -403,6 +403,22 @@ void MainWindow::openConnectDialog(int deviceNumber)
 {
     m_history->takeEdits();
     ConnectDialog dialog(*m_controller, deviceNumber, this, m_ports);
+    ConnectRecording recording;
+    recording.choosePath = [this] {
+        UserPrompts::FileRequest request;
+        request.save = true;
+        request.title = tr("Record the line");
+        request.filters = {tr("Line record (*.txt)"), tr("All files (*)")};
+        request.defaultSuffix = QStringLiteral("txt");
+        return m_prompts->chooseFile(this, request).path;
+    };
+    recording.start = [this](const QString &path) { return startRecord(path); };
+    recording.stop = [this] { stopRecord(); };
+    recording.path = [this] { return recordPath(); };
+    recording.tell = [this](const QString &problem) {
+        m_prompts->showMessage(this, UserPrompts::Icon::Warning, tr("Record the line"), problem);
+    };
+    dialog.setRecording(std::move(recording));
     connect(&dialog, &ConnectDialog::busScanProgress, this,
             [this](const QString &text) { StatusLines::showAtOnce(m_commandStatus, text); });
     connect(&dialog, &ConnectDialog::busScanned, this, [this](const QList<int> &answering, const QString &summary) {
