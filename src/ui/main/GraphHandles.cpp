@@ -101,8 +101,16 @@ QImage GraphHandles::drawOn(const QImage &graph) const
         painter.setPen(pen);
         painter.setBrush(QColor::fromRgb(!h.on ? OffFill : h.chosen ? ChosenFill : OnFill));
         painter.drawEllipse(QPointF(h.centre), Radius, Radius);
+        // The band's number above on the right, kept inside the picture.
+        const QString number = QString::number(h.band + 1);
+        const int width = painter.fontMetrics().horizontalAdvance(number);
+        QPoint at = h.centre + QPoint(Radius + 1, -Radius - 1);
+        if (at.x() + width > ResponseGraph::Width)
+            at.setX(h.centre.x() - Radius - 1 - width);
+        if (at.y() - NumberPixels < 0)
+            at.setY(h.centre.y() + Radius + 1 + NumberPixels);
         painter.setPen(ring);
-        painter.drawText(h.centre + QPoint(Radius + 1, -Radius - 1), QString::number(h.band + 1));
+        painter.drawText(at, number);
     }
     return out;
 }
