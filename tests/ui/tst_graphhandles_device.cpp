@@ -116,6 +116,7 @@ private:
     void moveTo(const QPoint &at);
     void release(const QPoint &at);
     void turn(const QPoint &at, int angle);
+    void hover(const QPoint &at);
     // Queues a mouse event as the window system does while the window is
     // blocked: it arrives once the window runs its events again.
     void post(QEvent::Type type, const QPoint &at);
@@ -184,6 +185,13 @@ void TestGraphHandlesDevice::turn(const QPoint &at, int angle)
     settle();
 }
 
+void TestGraphHandlesDevice::hover(const QPoint &at)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(picture()->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(picture(), &move);
+}
+
 void TestGraphHandlesDevice::post(QEvent::Type type, const QPoint &at)
 {
     const bool release = type == QEvent::MouseButtonRelease;
@@ -229,6 +237,11 @@ void TestGraphHandlesDevice::handlesShowOnEqualiserPagesForBandsInUse()
     // Drawn on the picture the window shows, not into the graph itself.
     const QPoint c = centreOf(2);
     QVERIFY(picture()->image().pixel(c) != m_rig.window().graphImage().pixel(c));
+    // The pointer shows what can be taken hold of.
+    hover(c + QPoint(3, -3));
+    QCOMPARE(picture()->cursor().shape(), Qt::OpenHandCursor);
+    hover(QPoint(5, 200));
+    QVERIFY(!picture()->testAttribute(Qt::WA_SetCursor)); // the window's own pointer again
 
     m_rig.openPage(InputGainCell);
     QVERIFY(handles().handles().isEmpty());
@@ -297,6 +310,7 @@ void TestGraphHandlesDevice::dragStepsFrequencyAndLevelAsOneUndoStep()
     press(grab);
     QCOMPARE(handles().draggedBand(), band);
     QVERIFY(bands->isChosen(band));
+    QCOMPARE(picture()->cursor().shape(), Qt::ClosedHandCursor);
     QCOMPARE(commandsSince(m_rig.log(), sent), QStringList());
 
     const int step = start.freqIndex + 3;
@@ -314,6 +328,7 @@ void TestGraphHandlesDevice::dragStepsFrequencyAndLevelAsOneUndoStep()
     QCOMPARE(bands->bands().band(band), (PeqBand{start.type, quint8(step), quint8(level), start.qIndex}));
     QCOMPARE(bands->edit(Field::Level)->text(), Units::levelText(level) + QLatin1String("dB"));
     QCOMPARE(handles().draggedBand(), -1);
+    QCOMPARE(picture()->cursor().shape(), Qt::OpenHandCursor); // still over the handle
     deviceHolds(m_rig.image, "after the drag");
 
     // The whole drag is one step of the history.

@@ -146,6 +146,8 @@ bool GraphHandles::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (m_drag)
+            return true; // no menu while a handle is held
         if (mouse->button() != Qt::LeftButton)
             return false;
         return press(toPicture(mouse->position()));
@@ -183,8 +185,6 @@ bool GraphHandles::eventFilter(QObject *watched, QEvent *event)
 
 bool GraphHandles::press(const QPoint &point)
 {
-    if (m_drag)
-        return true;
     const std::optional<Handle> h = handleAt(point);
     BandEditor *ed = editor();
     if (!h || !ed)
