@@ -187,10 +187,12 @@ int measure(int runs)
     std::printf("a move every %d ms; fixed waits %d ms per command\n", MoveEveryMs, waitMs);
     std::printf("%7s %6s %4s %9s %14s %18s %7s\n", "drag ms", "moves", "run", "commands", "after release",
                 "release->reply ms", "landed");
+    bool up = true; // the handle starts at the low step
     for (const int moves : {25, 125, 375}) {
         QList<qint64> latencies;
         for (int r = 0; r < runs; ++r) {
-            const int toStep = (r % 2) ? LowStep : HighStep;
+            const int toStep = up ? HighStep : LowStep;
+            up = !up;
             const DragResult d = drag(b, toStep, moves);
             latencies << d.releaseToLastReplyMs;
             std::printf("%7d %6d %4d %9d %14d %18lld %7s\n", moves * MoveEveryMs, moves, r + 1, d.commands,
