@@ -6,6 +6,7 @@
 #include "DeviceList.h"
 #include "EditCommands.h"
 #include "EditHistory.h"
+#include "GraphHandles.h"
 #include "GraphMenu.h"
 #include "GraphView.h"
 #include "LinkStatusDisplay.h"
@@ -114,6 +115,14 @@ MainWindow::MainWindow(ProgramImage &image, Parts parts, QWidget *parent)
         },
         m_history.get());
     connect(m_graphMenu.get(), &GraphMenu::overlayChanged, this, &MainWindow::redrawViews);
+    m_graphHandles = std::make_unique<GraphHandles>(m_graphView->picture(), *m_history, [this]() -> BandEditor * {
+        // Only the equaliser pages have handles.
+        const Page page = m_selection.activePage;
+        if (page != Page::InputPeq && page != Page::OutputPeq)
+            return nullptr;
+        EditorPanel *shown = m_pages ? m_pages->built(panelKindOf(page)) : nullptr;
+        return shown ? shown->bandEditor() : nullptr;
+    });
     m_editCommands = std::make_unique<EditCommands>(this, *m_history, m_session, *m_prompts, *this);
     {
         const QList<QAction *> commands = m_editCommands->menuActions();
@@ -459,7 +468,13 @@ void MainWindow::graphDrawn()
     // The curves chosen in the graph's menu go under the view just drawn.
     if (m_graphMenu)
         m_graph.drawUnderView(m_image, m_bandFlags, m_graphMenu->overlay());
-    m_graphView->setImage(m_graph.image());
+    // The equaliser bands' handles go on top of everything.
+    m_graphView->setImage(m_graphHandles ? m_graphHandles->drawOn(m_graph.image()) : m_graph.image());
+}
+
+QWidget *MainWindow::graphPicture() const
+{
+    return m_graphView->picture();
 }
 
 void MainWindow::refreshAll()

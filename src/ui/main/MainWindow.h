@@ -34,6 +34,7 @@
 
 class EditCommands;
 class EditHistory;
+class GraphHandles;
 class GraphMenu;
 class GraphView;
 class LineRecord;
@@ -124,6 +125,9 @@ public:
     bool backdropHidden() const { return m_backdrop->hidden(); }
     MainMenus &menus() { return m_menus; }
     GraphMenu &graphMenu() { return *m_graphMenu; }
+    GraphHandles &graphHandles() { return *m_graphHandles; }
+    // The picture of the graph as the window shows it.
+    QWidget *graphPicture() const;
     EditHistory &history() { return *m_history; }
     EditCommands &editCommands() { return *m_editCommands; }
     RoutingDialogs &routing() { return *m_routingDialogs; }
@@ -216,7 +220,8 @@ private:
     std::unique_ptr<EditCommands> m_editCommands;
     std::unique_ptr<BackdropControl> m_backdrop;
     MainMenus m_menus;
-    std::unique_ptr<GraphMenu> m_graphMenu; // the graph's right-click menu
+    std::unique_ptr<GraphMenu> m_graphMenu;       // the graph's right-click menu
+    std::unique_ptr<GraphHandles> m_graphHandles; // the equaliser bands' handles on the graph
 
     QLabel *m_connectionStatus = nullptr;
     QLabel *m_commandStatus = nullptr;

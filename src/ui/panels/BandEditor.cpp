@@ -30,7 +30,9 @@ constexpr int PictureHeight = 11;
 
 enum BandType { None = 0, Peaking = 1, Bandpass = 2, HiShelf = 3, LoShelf = 4, Notch = 5 };
 
-bool typeUses(int type, Field field)
+} // namespace
+
+bool BandEditor::typeUses(int type, Field field)
 {
     switch (field) {
     case Field::Frequency:
@@ -42,6 +44,8 @@ bool typeUses(int type, Field field)
     }
     return type == Peaking || type == HiShelf || type == LoShelf;
 }
+
+namespace {
 
 // The bar's range: position 0 at the top is the highest value.
 int barMaximum(Field field)
@@ -352,6 +356,28 @@ void BandEditor::chooseBand(int band, bool inUse)
     // Only a band in use is drawn at once; a grey one waits for the next redraw.
     if (inUse)
         redraw();
+}
+
+void BandEditor::chooseInUse(int band)
+{
+    if (band < 0 || band >= m_bands.bandCount() || isChosen(band))
+        return;
+    chooseBand(band, true);
+}
+
+bool BandEditor::isChosen(int band) const
+{
+    return band == m_selected && band >= 0 && band < m_rows.size() && !m_rows[band].chosen->isHidden();
+}
+
+void BandEditor::stepTo(Field field, int value)
+{
+    BandScrollBar *bar = m_bars[index(field)];
+    if (!bar->isEnabled())
+        return;
+    const int position = positionOf(field, value);
+    bar->setValue(position);
+    scrolled(field, position);
 }
 
 void BandEditor::clickChosen()

@@ -75,6 +75,22 @@ public:
     // Redraws the graph with the chosen band highlighted.
     void redraw();
 
+    // The bands being edited (those of the selected channel).
+    const EqualiserBands &bands() const { return m_bands; }
+    // Whether a band type has a value for the field (its field and bar are
+    // usable while a band of that type is chosen).
+    static bool typeUses(int type, Field field);
+
+    // What the graph's handles do, on the same path as the controls:
+    // `band` chosen as its green selector chooses it, unless it is chosen
+    // already (the fields then keep what they show).
+    void chooseInUse(int band);
+    bool isChosen(int band) const;
+    // The chosen band's field moved to `value` as a line step of its bar
+    // that lands there: bar, field text, image, command, band switch and
+    // graph. Nothing when the field is not usable or already holds `value`.
+    void stepTo(Field field, int value);
+
     // Controls, for the panels and for tests.
     QComboBox *typeList() const { return m_typeList; }
     FilteredEdit *edit(Field field) const { return m_edits[index(field)]; }

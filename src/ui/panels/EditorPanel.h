@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class BandEditor;
 class DialogUnits;
 class PanelContext;
 
@@ -59,6 +60,9 @@ public:
     // The equaliser panels' selected band, counted from 0 (input 0 .. 10,
     // output 0 .. 2), as the graph highlights it; -1 for the other panels.
     virtual int selectedBand() const { return -1; }
+    // The equaliser panels' band editor (the graph's handles edit through
+    // it); nullptr for the other panels.
+    virtual BandEditor *bandEditor() const { return nullptr; }
 
     // The output whose link group refresh(channel) settles first (which
     // makes the group's lead the selected output), or none when the refresh

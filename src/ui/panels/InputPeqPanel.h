@@ -20,6 +20,7 @@ public:
     QStringList titles() const override;
     QStringList pageTitles(Page page, int channel) const override;
     int selectedBand() const override { return m_editor->selectedBand(); }
+    BandEditor *bandEditor() const override { return m_editor; }
 
     BandEditor &editor() const { return *m_editor; }
     InputSwitchControls &switches() const { return *m_switches; }

@@ -21,6 +21,7 @@ public:
     int selectedChannel() const override;
     std::optional<int> linkGroupOutput(int channel) const override { return channel; }
     int selectedBand() const override { return m_editor->selectedBand(); }
+    BandEditor *bandEditor() const override { return m_editor; }
 
     BandEditor &editor() const { return *m_editor; }
 
