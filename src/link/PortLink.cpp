@@ -2,18 +2,21 @@
 
 #include "LinkTap.h"
 #include "SerialPortLink.h"
+#include "TcpLink.h"
 
 LinkTap::~LinkTap() = default;
 
 std::unique_ptr<SerialLink> makeLinkFor(const QString &path)
 {
-    Q_UNUSED(path)
+    if (TcpLink::isNetworkPath(path))
+        return std::make_unique<TcpLink>();
     return std::make_unique<SerialPortLink>();
 }
 
 bool sameLinkKind(const SerialLink &link, const QString &path)
 {
-    Q_UNUSED(path)
+    if (TcpLink::isNetworkPath(path))
+        return qobject_cast<const TcpLink *>(&link) != nullptr;
     return qobject_cast<const SerialPortLink *>(&link) != nullptr;
 }
 
@@ -129,6 +132,11 @@ void PortLink::discard()
 QString PortLink::errorText() const
 {
     return m_inner->errorText();
+}
+
+int PortLink::addedWaitMs() const
+{
+    return m_inner->addedWaitMs();
 }
 
 void PortLink::setTap(LinkTap *tap)
