@@ -24,7 +24,8 @@ const Section Sections[] = {
     {"Configuration files:", "  (every FILE.kvr may also be a custom configuration, a file ending in tovplant)\n"},
     {"Ready-made programs from text:", nullptr},
     {"Response:", nullptr},
-    {"Device:", nullptr},
+    {"Device:", "  (PATH is a serial device, or tcp:HOST:PORT for a device behind a serial device\n"
+                "   server on the network, such as ser2net's raw TCP port)\n"},
     {"Equaliser exchange:", nullptr},
     {"Comparing:", nullptr},
 };
