@@ -145,7 +145,7 @@ QString TcpLink::Address::display() const
 
 bool TcpLink::isNetworkPath(const QString &path)
 {
-    return path.startsWith(QLatin1String(Scheme));
+    return path.startsWith(QLatin1String(Scheme)) || path.startsWith(QLatin1String(TelnetScheme));
 }
 
 std::optional<TcpLink::Address> TcpLink::parse(const QString &path, QString *error)
@@ -157,7 +157,7 @@ std::optional<TcpLink::Address> TcpLink::parse(const QString &path, QString *err
     };
     if (!isNetworkPath(path))
         return fail(QStringLiteral("not a network port (tcp:HOST:PORT)"));
-    const QString rest = path.mid(int(qstrlen(Scheme)));
+    const QString rest = path.section(QLatin1Char(':'), 1);
     QString host;
     QString portText;
     if (rest.startsWith(QLatin1Char('['))) {
@@ -276,7 +276,15 @@ bool TcpLink::open(int connectTimeoutMs)
     // acknowledgement.
     m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_socket.setReadBufferSize(64 * 1024);
+    m_received.clear();
     m_open = true;
+    greet();
+    if (!connectedNow()) {
+        m_error = failureText(Failure::Other, address->display(), m_socket.errorString());
+        m_failure = Failure::Other;
+        close();
+        return false;
+    }
     m_watch->start(m_socket.socketDescriptor());
     return true;
 }
@@ -286,6 +294,7 @@ void TcpLink::close()
     const bool wasOpen = m_open;
     m_open = false;
     stopWatch();
+    m_received.clear();
     if (wasOpen || m_socket.state() != QAbstractSocket::UnconnectedState)
         m_socket.abort();
 }
@@ -329,7 +338,7 @@ void TcpLink::write(const QByteArray &bytes)
     if (!connectedNow())
         return;
     m_watch->arm();
-    m_socket.write(bytes);
+    m_socket.write(encode(bytes));
     QElapsedTimer clock;
     clock.start();
     while (connectedNow() && m_socket.bytesToWrite() > 0) {
@@ -347,7 +356,14 @@ QByteArray TcpLink::read()
     pullReceived();
     if (!connectedNow())
         return {};
-    return m_readLength > 0 ? m_socket.read(m_readLength) : m_socket.readAll();
+    QByteArray bytes;
+    if (m_readLength > 0 && m_received.size() > m_readLength) {
+        bytes = m_received.left(m_readLength);
+        m_received.remove(0, m_readLength);
+    } else {
+        bytes.swap(m_received);
+    }
+    return bytes;
 }
 
 int TcpLink::bytesAvailable()
@@ -356,7 +372,7 @@ int TcpLink::bytesAvailable()
         return 0;
     CallScope scope(*this);
     pullReceived();
-    return connectedNow() ? int(m_socket.bytesAvailable()) : 0;
+    return connectedNow() ? int(m_received.size()) : 0;
 }
 
 QString TcpLink::errorText() const
@@ -398,20 +414,49 @@ void TcpLink::pullReceived()
         if (!m_socket.waitForReadyRead(0))
             break;
     }
+    takeArrived();
+}
+
+void TcpLink::takeArrived()
+{
+    if (m_socket.bytesAvailable() > 0)
+        m_received += decode(m_socket.readAll());
+}
+
+void TcpLink::sendRaw(const QByteArray &bytes)
+{
+    if (bytes.isEmpty() || !connectedNow())
+        return;
+    m_socket.write(bytes);
+    QElapsedTimer clock;
+    clock.start();
+    while (connectedNow() && m_socket.bytesToWrite() > 0) {
+        const qint64 left = WriteTimeoutMs - clock.elapsed();
+        if (left <= 0 || !m_socket.waitForBytesWritten(int(left)))
+            break;
+    }
+}
+
+bool TcpLink::waitForArrival(int ms)
+{
+    if (!connectedNow() || !m_socket.waitForReadyRead(ms))
+        return false;
+    takeArrived();
+    return true;
 }
 
 // Bytes that came in while read() or write() drove the socket and that the
 // call did not take are announced once the event loop runs again.
 void TcpLink::announceLeftovers()
 {
-    if (m_announcePending || !connectedNow() || m_socket.bytesAvailable() == 0)
+    if (m_announcePending || !connectedNow() || m_received.isEmpty())
         return;
     m_announcePending = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
             m_announcePending = false;
-            if (m_depth == 0 && connectedNow() && m_socket.bytesAvailable() > 0)
+            if (m_depth == 0 && connectedNow() && !m_received.isEmpty())
                 Q_EMIT dataReceived();
         },
         Qt::QueuedConnection);
@@ -419,7 +464,10 @@ void TcpLink::announceLeftovers()
 
 void TcpLink::onReadyRead()
 {
-    if (m_depth == 0 && connectedNow())
+    if (m_depth != 0 || !connectedNow())
+        return;
+    takeArrived();
+    if (!m_received.isEmpty())
         Q_EMIT dataReceived();
 }
 
@@ -467,6 +515,7 @@ void TcpLink::finishLoss()
         return;
     m_open = false;
     stopWatch();
+    m_received.clear();
     m_socket.abort();
     Q_EMIT deviceLost(reason);
 }

@@ -61,7 +61,10 @@ public:
     };
 
     static constexpr char Scheme[] = "tcp:";
-    // Whether a port path names a network port (anything after "tcp:").
+    // The same through telnet with remote line settings (Rfc2217Link).
+    static constexpr char TelnetScheme[] = "rfc2217:";
+    // Whether a port path names a network port (anything after "tcp:" or
+    // "rfc2217:").
     static bool isNetworkPath(const QString &path);
     // The host and port of a path; no value (and `error` says why) for a
     // path that does not name one.
@@ -91,10 +94,24 @@ public:
     // The round trips measured since the open, oldest first (for tests).
     QList<int> roundTrips() const;
 
+protected:
+    // Bytes as they go out on the wire; the raw link sends them unchanged.
+    virtual QByteArray encode(const QByteArray &data) { return data; }
+    // The device's data in what arrived; the raw link takes it all.
+    virtual QByteArray decode(const QByteArray &arrived) { return arrived; }
+    // Called once connected, before open() returns.
+    virtual void greet() { }
+    // Writes bytes to the server as they are (not a frame: no round trip
+    // is timed).
+    void sendRaw(const QByteArray &bytes);
+    // Waits up to `ms` for bytes from the server and takes them in.
+    bool waitForArrival(int ms);
+
 private:
     class CallScope;
 
     bool connectedNow() const;
+    void takeArrived();
     void pullReceived();
     void announceLeftovers();
     void takeRoundTrip() const;
@@ -112,6 +129,7 @@ private:
     QString m_lossReason;
     Failure m_failure = Failure::None;
     mutable QList<int> m_roundTrips; // taken from the watch when asked
+    QByteArray m_received;           // the device's data, not yet read
     int m_connectMs = 0;
     int m_readLength = 0;
     int m_depth = 0;

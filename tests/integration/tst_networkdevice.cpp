@@ -16,10 +16,15 @@
 #include "link/Waiter.h"
 #include "model/ProgramImage.h"
 
+#include <QFile>
 #include <QTest>
 #include <QTimer>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -89,6 +94,17 @@ struct NetworkRig {
     DeviceController controller{link, waiter, session, image, observer};
     QTimer meterTimer;
 };
+
+// The speed the terminal is set to now.
+speed_t terminalSpeed(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios t{};
+    const bool read = fd >= 0 && ::tcgetattr(fd, &t) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return read ? cfgetospeed(&t) : speed_t(B0);
+}
 
 const QList<QByteArray> SomeParameters = {CommandBody::outputGain(0, 120), CommandBody::outputGain(1, 131),
                                           CommandBody::outputGain(2, 142), CommandBody::outputGain(3, 153)};
@@ -229,6 +245,29 @@ private Q_SLOTS:
         QCOMPARE(rig.writes.of("(07Q000"), 1);
         rig.sendEachOnce(SomeParameters);
         QCOMPARE(rig.host.state().current.outGain(2), 142);
+    }
+
+    // Through ser2net's telnet accepter the program sets the line itself:
+    // a server set to 9600 baud is at 19200 once the program is connected.
+    void rfc2217SetsTheLineAndCarriesTheData()
+    {
+        if (Ser2NetServer::program().isEmpty())
+            QSKIP(Ser2NetServer::Missing);
+        NetworkRig &rig = *m_rig;
+        Ser2NetServer server(rig.host.slavePath(), true, QStringLiteral("9600n81"));
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        QVERIFY(server.path().startsWith(QLatin1String("rfc2217:")));
+
+        rig.image = BusyProgram::make();
+        QCOMPARE(rig.connect(server.path(), true).outcome, ConnectSequence::Outcome::Connected);
+        QCOMPARE(terminalSpeed(rig.host.slavePath()), speed_t(B19200));
+        QCOMPARE(rig.writes.of("(07hello"), 1);
+        QCOMPARE(rig.host.state().current.programName(), rig.image.programName());
+        rig.sendEachOnce(SomeParameters);
+        QCOMPARE(rig.host.state().current.outGain(1), 131);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.observer.readings.size() >= 2, LongWaitMs);
+        QCOMPARE(rig.controller.disconnectDevice(), DisconnectSequence::Outcome::SaidBye);
     }
 
 private:

@@ -53,8 +53,10 @@ QString Ser2NetServer::program()
     return QStandardPaths::findExecutable(QStringLiteral("ser2net"));
 }
 
-Ser2NetServer::Ser2NetServer(const QString &device)
+Ser2NetServer::Ser2NetServer(const QString &device, bool telnet, const QString &line)
     : m_device(device)
+    , m_telnet(telnet)
+    , m_line(line)
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
 }
@@ -84,10 +86,11 @@ bool Ser2NetServer::start(QString *error)
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
     file.write(QStringLiteral("connection: &corvane\n"
-                              "  accepter: tcp,127.0.0.1,%1\n"
-                              "  connector: serialdev,%2,19200n81,local\n")
+                              "  accepter: %1tcp,127.0.0.1,%2\n"
+                              "  connector: serialdev,%3,%4,local\n")
+                   .arg(QLatin1String(m_telnet ? "telnet(rfc2217)," : ""))
                    .arg(m_port)
-                   .arg(m_device)
+                   .arg(m_device, m_line)
                    .toLocal8Bit());
     file.close();
     // -n: stays in the foreground, as the test's child.

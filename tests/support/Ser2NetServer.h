@@ -21,7 +21,10 @@ public:
     // Why the network tests skip without it.
     static constexpr char Missing[] = "ser2net is not installed (scripts/setup installs it: apt-get install ser2net)";
 
-    explicit Ser2NetServer(const QString &device);
+    // `telnet`: a telnet accepter with remote line settings ("rfc2217:"
+    // paths) in place of raw TCP. `line`: ser2net's own line settings.
+    explicit Ser2NetServer(const QString &device, bool telnet = false,
+                           const QString &line = QStringLiteral("19200n81"));
     ~Ser2NetServer();
     Ser2NetServer(const Ser2NetServer &) = delete;
     Ser2NetServer &operator=(const Ser2NetServer &) = delete;
@@ -34,10 +37,15 @@ public:
     bool isRunning() const { return m_process.state() == QProcess::Running; }
 
     quint16 port() const { return m_port; }
-    QString path() const { return QStringLiteral("tcp:127.0.0.1:%1").arg(m_port); }
+    QString path() const
+    {
+        return QStringLiteral("%1:127.0.0.1:%2").arg(QLatin1String(m_telnet ? "rfc2217" : "tcp")).arg(m_port);
+    }
 
 private:
     QString m_device;
+    bool m_telnet;
+    QString m_line;
     QTemporaryDir m_dir;
     QProcess m_process;
     quint16 m_port = 0;
