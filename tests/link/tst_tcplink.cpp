@@ -6,6 +6,7 @@
 #include "link/DeviceSession.h"
 #include "link/LinkContext.h"
 #include "link/PortLink.h"
+#include "link/Rfc2217Link.h"
 #include "link/SerialPortLink.h"
 #include "link/TcpLink.h"
 
@@ -119,6 +120,8 @@ private Q_SLOTS:
                                           << "fe80::1" << 4001;
         QTest::newRow("highest port") << "tcp:127.0.0.1:65535"
                                       << "127.0.0.1" << 65535;
+        QTest::newRow("telnet") << "rfc2217:10.0.0.5:4001"
+                                << "10.0.0.5" << 4001;
     }
     void pathsNameAHostAndAPort()
     {
@@ -130,7 +133,7 @@ private Q_SLOTS:
         QVERIFY2(address, qPrintable(why));
         QCOMPARE(address->host, host);
         QCOMPARE(int(address->port), port);
-        QCOMPARE(QLatin1String("tcp:") + address->display(), path);
+        QCOMPARE(path.section(QLatin1Char(':'), 0, 0) + QLatin1Char(':') + address->display(), path);
     }
 
     // A path that names no host and port fails to open with a clear error
@@ -312,6 +315,13 @@ private Q_SLOTS:
         QCOMPARE(link.readLength(), 7);
         QVERIFY(sameLinkKind(link.inner(), QStringLiteral("/dev/pts/4")));
         QVERIFY(!sameLinkKind(link.inner(), QStringLiteral("tcp:[::1]:4001")));
+        // The telnet link is a network link of its own kind.
+        link.setPortName(QStringLiteral("rfc2217:10.0.0.5:4001"));
+        QVERIFY(qobject_cast<Rfc2217Link *>(&link.inner()));
+        QVERIFY(!sameLinkKind(link.inner(), QStringLiteral("tcp:10.0.0.5:4001")));
+        link.setPortName(QStringLiteral("tcp:10.0.0.5:4001"));
+        QVERIFY(!qobject_cast<Rfc2217Link *>(&link.inner()));
+        QCOMPARE(link.readLength(), 7);
     }
 
     // Every wait of an exchange grows by the link's round trip; a cable's
