@@ -278,7 +278,10 @@ bool TcpLink::open(int connectTimeoutMs)
     m_socket.setReadBufferSize(64 * 1024);
     m_received.clear();
     m_open = true;
+    // A server that hangs up while greeted fails the open; that is no loss.
+    m_greeting = true;
     greet();
+    m_greeting = false;
     if (!connectedNow()) {
         m_error = failureText(Failure::Other, address->display(), m_socket.errorString());
         m_failure = Failure::Other;
@@ -473,7 +476,7 @@ void TcpLink::onReadyRead()
 
 void TcpLink::onDisconnected()
 {
-    if (!m_open || m_lost)
+    if (!m_open || m_lost || m_greeting)
         return;
     m_lost = true;
     if (m_lossReason.isEmpty())
@@ -486,7 +489,7 @@ void TcpLink::onError(QAbstractSocket::SocketError error)
 {
     if (error == QAbstractSocket::SocketTimeoutError)
         return;
-    if (!m_open || m_lost)
+    if (!m_open || m_lost || m_greeting)
         return;
     m_error = m_socket.errorString();
     switch (error) {

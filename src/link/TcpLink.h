@@ -135,5 +135,6 @@ private:
     int m_depth = 0;
     bool m_open = false;
     bool m_lost = false;
+    bool m_greeting = false;
     bool m_announcePending = false;
 };
