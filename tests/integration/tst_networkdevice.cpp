@@ -127,12 +127,20 @@ private Q_SLOTS:
     }
     void cleanup() { m_rig.reset(); }
 
-    // 100 ms each way: the waits grow by the round trip measured on the
-    // way, so every exchange still succeeds, each command at its first write.
+    // Up to 250 ms of added round trip: the waits grow by the round trip
+    // measured on the way, so every exchange still succeeds, each command
+    // at its first write.
+    void relayedDeviceAnswersEveryExchange_data()
+    {
+        QTest::addColumn<int>("eachWayMs");
+        QTest::newRow("100 ms each way") << 100;
+        QTest::newRow("250 ms round trip") << 125;
+    }
     void relayedDeviceAnswersEveryExchange()
     {
+        QFETCH(int, eachWayMs);
         NetworkRig &rig = *m_rig;
-        DelayRelay relay(rig.host.slavePath(), 100);
+        DelayRelay relay(rig.host.slavePath(), eachWayMs);
         QString error;
         QVERIFY2(relay.start(&error), qPrintable(error));
 
@@ -142,7 +150,7 @@ private Q_SLOTS:
         QVERIFY(result.downloaded);
         QCOMPARE(rig.writes.of("(07hello"), 1);
         QCOMPARE(rig.writes.of("(07Q000"), 1);
-        QVERIFY2(rig.link.addedWaitMs() >= 200, qPrintable(QString::number(rig.link.addedWaitMs())));
+        QVERIFY2(rig.link.addedWaitMs() >= 2 * eachWayMs, qPrintable(QString::number(rig.link.addedWaitMs())));
 
         rig.sendEachOnce(SomeParameters);
         QCOMPARE(rig.host.state().current.outGain(3), 153);
