@@ -341,14 +341,7 @@ void TcpLink::write(const QByteArray &bytes)
     if (!connectedNow())
         return;
     m_watch->arm();
-    m_socket.write(encode(bytes));
-    QElapsedTimer clock;
-    clock.start();
-    while (connectedNow() && m_socket.bytesToWrite() > 0) {
-        const qint64 left = WriteTimeoutMs - clock.elapsed();
-        if (left <= 0 || !m_socket.waitForBytesWritten(int(left)))
-            break;
-    }
+    sendRaw(encode(bytes));
 }
 
 QByteArray TcpLink::read()
