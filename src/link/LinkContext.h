@@ -1,17 +1,27 @@
 #pragma once
 
+#include "Waiter.h"
+
 #include <QByteArray>
 
 class LinkObserver;
 class SerialLink;
-class Waiter;
 struct DeviceSession;
 
 // What every exchange works with. The main window owns all four for its
 // lifetime (the command-line tool its own); the exchanges only borrow them.
+// The waits go through the link (LinkWaiter): a port on the network makes
+// each of them longer by its round trip.
 struct LinkContext {
+    LinkContext(SerialLink &link, Waiter &waiter, DeviceSession &session, LinkObserver &observer)
+        : link(link)
+        , waiter(waiter, link)
+        , session(session)
+        , observer(observer)
+    { }
+
     SerialLink &link;
-    Waiter &waiter;
+    mutable LinkWaiter waiter; // waits change nothing of the context
     DeviceSession &session;
     LinkObserver &observer;
 };

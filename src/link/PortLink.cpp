@@ -1,20 +1,43 @@
 #include "PortLink.h"
 
 #include "LinkTap.h"
+#include "Rfc2217Link.h"
 #include "SerialPortLink.h"
+#include "TcpLink.h"
 
 LinkTap::~LinkTap() = default;
 
+namespace {
+
+bool isTelnetPath(const QString &path)
+{
+    return path.startsWith(QLatin1String(TcpLink::TelnetScheme));
+}
+
+const QMetaObject &kindFor(const QString &path)
+{
+    if (isTelnetPath(path))
+        return Rfc2217Link::staticMetaObject;
+    if (TcpLink::isNetworkPath(path))
+        return TcpLink::staticMetaObject;
+    return SerialPortLink::staticMetaObject;
+}
+
+} // namespace
+
 std::unique_ptr<SerialLink> makeLinkFor(const QString &path)
 {
-    Q_UNUSED(path)
+    if (isTelnetPath(path))
+        return std::make_unique<Rfc2217Link>();
+    if (TcpLink::isNetworkPath(path))
+        return std::make_unique<TcpLink>();
     return std::make_unique<SerialPortLink>();
 }
 
 bool sameLinkKind(const SerialLink &link, const QString &path)
 {
-    Q_UNUSED(path)
-    return qobject_cast<const SerialPortLink *>(&link) != nullptr;
+    // Exactly the kind: the telnet link is a network link too.
+    return link.metaObject() == &kindFor(path);
 }
 
 PortLink::PortLink(QObject *parent)
@@ -129,6 +152,11 @@ void PortLink::discard()
 QString PortLink::errorText() const
 {
     return m_inner->errorText();
+}
+
+int PortLink::addedWaitMs() const
+{
+    return m_inner->addedWaitMs();
 }
 
 void PortLink::setTap(LinkTap *tap)

@@ -8,7 +8,10 @@ class LinkTap;
 
 // The link the program and the tool use: it takes its kind from the port's
 // path when the path is set, and passes every call to a link of that kind.
-// A device path (/dev/ttyUSB0, a pseudo-terminal) is a SerialPortLink.
+// A device path (/dev/ttyUSB0, a pseudo-terminal) is a SerialPortLink,
+// "tcp:HOST:PORT" a TcpLink (a serial device server on the network),
+// "rfc2217:HOST:PORT" an Rfc2217Link (the same through telnet, setting the
+// server's line itself).
 //
 // What moves through it can be watched by a LinkTap (the line record); the
 // tap may be set or removed at any time, also while the port is open.
@@ -32,6 +35,7 @@ public:
     int bytesAvailable() override;
     void discard() override;
     QString errorText() const override;
+    int addedWaitMs() const override;
 
     // Gathering of arrivals outside the exchanges (see SerialPortLink); kept
     // for every kind that gathers, also after a change of kind.

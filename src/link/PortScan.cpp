@@ -2,6 +2,7 @@
 
 #include "DeviceSession.h"
 #include "LinkTexts.h"
+#include "TcpLink.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,10 +23,36 @@ PortState classify(const OpenFailure &failure)
     return PortState::Unusable;
 }
 
+namespace {
+
+PortState inspectNetworkPort(const QString &path)
+{
+    TcpLink link;
+    link.setPortName(path);
+    if (link.open(NetworkProbeMs)) {
+        link.close();
+        return PortState::Usable;
+    }
+    switch (link.failure()) {
+    case TcpLink::Failure::Refused:
+        return PortState::Refused;
+    case TcpLink::Failure::Unreachable:
+        return PortState::Unreachable;
+    case TcpLink::Failure::TimedOut:
+        return PortState::TimedOut;
+    default:
+        return PortState::Unusable;
+    }
+}
+
+} // namespace
+
 PortState inspect(const QString &path)
 {
     if (path.isEmpty())
         return PortState::Missing;
+    if (TcpLink::isNetworkPath(path))
+        return inspectNetworkPort(path);
     QSerialPort port;
     port.setPortName(path);
     if (port.open(QIODevice::ReadWrite)) {

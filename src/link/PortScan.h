@@ -22,7 +22,15 @@ enum class PortState {
     NoPermission, // this user may not read and write it (not in the device's group)
     Missing,      // no such device: unplugged, or a path that is gone
     Unusable,     // it exists but cannot be opened as a serial port
+    // A port on the network (tcp:HOST:PORT), which is tried by connecting:
+    Refused,     // nothing listens on that port, or the device server turned us away
+    Unreachable, // host not found, no route to it
+    TimedOut,    // no answer within NetworkProbeMs
 };
+
+// How long a look at a network port may take: the scan runs on the
+// user-interface thread.
+constexpr int NetworkProbeMs = 500;
 
 using Probe = std::function<bool(const QString &path)>;
 using Inspect = std::function<PortState(const QString &path)>;
@@ -40,7 +48,8 @@ struct OpenFailure {
 PortState classify(const OpenFailure &failure);
 
 // Opens the device exclusively (QSerialPort's lock and exclusive mode) and
-// closes it again; Missing for an empty path.
+// closes it again; Missing for an empty path. A network port is connected
+// to and let go again; a path that names no host and port is Unusable.
 PortState inspect(const QString &path);
 
 // inspect() == Usable.

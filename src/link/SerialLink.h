@@ -44,6 +44,11 @@ public:
     // Why the last open failed, or what went wrong with the port.
     virtual QString errorText() const = 0;
 
+    // How much later than over a cable the device's answers come back (a
+    // port reached over the network); every wait of an exchange is that much
+    // longer. 0 for a serial port: the waits are made for the cable.
+    virtual int addedWaitMs() const { return 0; }
+
 Q_SIGNALS:
     // Bytes arrived while no exchange was reading (delivered by the event
     // loop). The receiver reads them with read().

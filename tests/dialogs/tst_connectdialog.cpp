@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -562,6 +563,63 @@ private Q_SLOTS:
         QVERIFY2(missing.startsWith(rig.paths[4]) && missing.contains(QLatin1String("missing")), qPrintable(missing));
         QCOMPARE(list->item(2)->toolTip(), QStringLiteral("COM3: no serial device"));
         QCOMPARE(ConnectDialog::entryToolTip(1, rig.paths[1], State::Unusable), rig.paths[1] + " (cannot be opened)");
+    }
+
+    // An entry pinned to a device server on the network shows its host and
+    // port, and when it cannot be used, what connecting to it met.
+    void networkEntrySaysHostPortAndWhyNot_data()
+    {
+        using State = PortScan::PortState;
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("tip");
+        const QString at = QStringLiteral("tcp:10.0.0.5:4001");
+        QTest::newRow("usable") << at << int(State::Usable)
+                                << "host 10.0.0.5, port 4001 (serial device server on the network)";
+        QTest::newRow("refused") << at << int(State::Refused)
+                                 << "host 10.0.0.5, port 4001: refused, nothing listens on that port or the device "
+                                    "server is busy";
+        QTest::newRow("unreachable") << at << int(State::Unreachable)
+                                     << "host 10.0.0.5, port 4001: unreachable, host not found or no route to it";
+        QTest::newRow("timed out") << at << int(State::TimedOut)
+                                   << "host 10.0.0.5, port 4001: timed out, the host does not answer";
+        QTest::newRow("IPv6") << QStringLiteral("tcp:[fe80::1]:2000") << int(State::Refused)
+                              << "host fe80::1, port 2000: refused, nothing listens on that port or the device "
+                                 "server is busy";
+        QTest::newRow("bad path") << QStringLiteral("tcp:10.0.0.5") << int(State::Unusable)
+                                  << "tcp:10.0.0.5: not a network port: no port number (tcp:HOST:PORT)";
+    }
+
+    void networkEntrySaysHostPortAndWhyNot()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, state);
+        QFETCH(QString, tip);
+        Rig rig;
+        rig.paths = {QStringLiteral("/dev/ttyUSB0"), path, QString(), QString(), QString()};
+        ConnectPorts ports = rig.ports();
+        ports.inspect
+            = [&](const QString &p) { return p == path ? PortScan::PortState(state) : PortScan::PortState::Usable; };
+        ConnectDialog dialog(rig.controller, 7, &rig.mainWindow, ports);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const bool usable = PortScan::PortState(state) == PortScan::PortState::Usable;
+        QCOMPARE(dialog.portList()->isItemEnabled(1), usable);
+        QCOMPARE(dialog.portList()->item(1)->text(), usable ? QStringLiteral("COM 2 ....Useable") : Unusable);
+        QCOMPARE(dialog.portList()->item(1)->toolTip(), tip);
+    }
+
+    // The system's own look at network ports: one that listens is usable,
+    // a closed one refuses, a path without a port is no port.
+    void realNetworkPortsTellUsableAndRefused()
+    {
+        QTcpServer listening;
+        QVERIFY(listening.listen(QHostAddress::LocalHost));
+        const QString open = QStringLiteral("tcp:127.0.0.1:%1").arg(listening.serverPort());
+        QCOMPARE(PortScan::inspect(open), PortScan::PortState::Usable);
+        listening.close();
+        QCOMPARE(PortScan::inspect(open), PortScan::PortState::Refused);
+        QCOMPARE(PortScan::inspect(QStringLiteral("tcp:127.0.0.1")), PortScan::PortState::Unusable);
     }
 
     void reasonOfAFailedOpen_data()

@@ -91,6 +91,22 @@ private Q_SLOTS:
         QCOMPARE(PortMap::resolve({}, settings).path(0), QString());
     }
 
+    // Installers pin network ports by hand in the settings file.
+    void handWrittenNetworkPortsArePinned()
+    {
+        QFile file(settingsPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[serial]\nCOM1=tcp:[fe80::1]:2000\nCOM3 = tcp:10.0.0.5:4001\n");
+        file.close();
+        QSettings settings(settingsPath(), QSettings::IniFormat);
+        const PortMap map = PortMap::resolve(system(), settings);
+        QCOMPARE(map.path(0), QStringLiteral("tcp:[fe80::1]:2000"));
+        QCOMPARE(map.path(2), QStringLiteral("tcp:10.0.0.5:4001"));
+        QVERIFY(map.isPinned(0));
+        QVERIFY(map.isPinned(2));
+        QCOMPARE(map.path(1), QStringLiteral("/dev/ttyACM0"));
+    }
+
     void userSettingsFile()
     {
         const std::unique_ptr<QSettings> settings = PortMap::userSettings();

@@ -1,4 +1,5 @@
 #include "BusyProgram.h"
+#include "DelayRelay.h"
 #include "DeviceLog.h"
 #include "ToolProcess.h"
 
@@ -96,6 +97,55 @@ private Q_SLOTS:
         QCOMPARE(pulled.programId(), 9);
         QCOMPARE(pulled.outGain(4), 99);
         QCOMPARE(pulled.programName(), program.programName());
+    }
+
+    // A device behind a serial device server on the network, 100 ms away
+    // each way, is named as --port tcp:HOST:PORT.
+    void pullOverTheNetwork()
+    {
+        SimulatorHost host(HostOptions{.deviceId = 7, .pacing = false});
+        ProgramImage program;
+        program.setOutGain(2, 88);
+        program.setProgramId(4);
+        QString error;
+        QVERIFY2(startHolding(host, program, &error), qPrintable(error));
+        DelayRelay relay(host.slavePath(), 100);
+        QVERIFY2(relay.start(&error), qPrintable(error));
+        const QString file = m_dir.filePath(QStringLiteral("network.kvr"));
+
+        const ToolRun r = runTool({QStringLiteral("pull"), QStringLiteral("--port"), relay.path(),
+                                   QStringLiteral("--id"), QStringLiteral("07"), file});
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.out.contains(QLatin1String("Uploaded Program ok...\nprogram 04 written to ")));
+        QVERIFY(!r.out.contains(QLatin1String("Retring")));
+        ProgramImage pulled;
+        QVERIFY(ConfigFile::load(file, pulled).ok());
+        QCOMPARE(pulled.outGain(2), 88);
+    }
+
+    void networkPortThatCannotBeUsed_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("no port number") << "tcp:127.0.0.1"
+                                        << "tcp:127.0.0.1: no port number (tcp:HOST:PORT)";
+        QTest::newRow("port out of range") << "tcp:127.0.0.1:70000"
+                                           << "tcp:127.0.0.1:70000: \"70000\" is not a port number (1..65535)";
+        // Port 1 is never a device server's, and only root could listen there.
+        QTest::newRow("nothing listens") << "tcp:127.0.0.1:1"
+                                         << "tcp:127.0.0.1:1: connection refused by 127.0.0.1:1";
+    }
+    void networkPortThatCannotBeUsed()
+    {
+        QFETCH(QString, port);
+        QFETCH(QString, says);
+        const QString file = m_dir.filePath(QStringLiteral("never.kvr"));
+        const ToolRun r = runTool({QStringLiteral("pull"), QStringLiteral("--port"), port, QStringLiteral("--id"),
+                                   QStringLiteral("7"), file});
+        QCOMPARE(r.exitCode, 3);
+        QVERIFY2(r.err.contains(QLatin1String("pull: ") + says), qPrintable(r.err));
+        QVERIFY(!QFile::exists(file));
     }
 
     void pullFromASilentDevice()

@@ -26,6 +26,8 @@ const Section Sections[] = {
     {"Ready-made programs from text:", nullptr},
     {"Response:", nullptr},
     {"Device:",
+     "  (PATH is a serial device, or tcp:HOST:PORT for a device behind a serial device\n"
+     "   server on the network, such as ser2net's raw TCP port)\n"
      "  --record FILE with scan, pull, push, apply and diff --port: every frame both ways\n"
      "                                      into a new FILE, for support (corvane-sim\n"
      "                                      --replay FILE answers as the device did)\n",

@@ -3,6 +3,7 @@
 #include "link/DeviceSession.h"
 #include "link/LinkTexts.h"
 #include "link/PortMap.h"
+#include "link/TcpLink.h"
 #include "ui/controls/DialogUnits.h"
 #include "ui/controls/HandCursorButton.h"
 #include "ui/controls/OwnerDrawButton.h"
@@ -185,6 +186,8 @@ QString ConnectDialog::entryToolTip(int index, const QString &path, PortScan::Po
     using State = PortScan::PortState;
     if (path.isEmpty())
         return tr("COM%1: no serial device").arg(index + 1);
+    if (TcpLink::isNetworkPath(path))
+        return networkToolTip(path, state);
     switch (state) {
     case State::Usable:
         return path;
@@ -197,9 +200,37 @@ QString ConnectDialog::entryToolTip(int index, const QString &path, PortScan::Po
     case State::Missing:
         return tr("%1: missing, the device is not there (unplugged?)").arg(path);
     case State::Unusable:
+    case State::Refused:
+    case State::Unreachable:
+    case State::TimedOut:
         break;
     }
     return tr("%1 (cannot be opened)").arg(path);
+}
+
+// A port on the network shows its host and port, and when it cannot be
+// used, what the connection attempt met.
+QString ConnectDialog::networkToolTip(const QString &path, PortScan::PortState state)
+{
+    using State = PortScan::PortState;
+    QString why;
+    const std::optional<TcpLink::Address> address = TcpLink::parse(path, &why);
+    if (!address)
+        return tr("%1: not a network port: %2").arg(path, why);
+    const QString where = tr("host %1, port %2").arg(address->host).arg(address->port);
+    switch (state) {
+    case State::Usable:
+        return tr("%1 (serial device server on the network)").arg(where);
+    case State::Refused:
+        return tr("%1: refused, nothing listens on that port or the device server is busy").arg(where);
+    case State::Unreachable:
+        return tr("%1: unreachable, host not found or no route to it").arg(where);
+    case State::TimedOut:
+        return tr("%1: timed out, the host does not answer").arg(where);
+    default:
+        break;
+    }
+    return tr("%1 (cannot be connected to)").arg(where);
 }
 
 // The list shows the session's port as the selected entry, or none.

@@ -66,12 +66,15 @@ public:
 
     // One port scan, as the timer runs it: entry texts, enabled entries,
     // tooltips with the device paths (and for an entry that cannot be used,
-    // why: busy, permission denied, missing), the session's usable ports,
+    // why: busy, permission denied, missing; for a port on the network its
+    // host and port, and refused, unreachable, timed out), the session's usable ports,
     // and the session's port shown selected.
     void scanPorts();
 
     // The tooltip of an entry with the given device path and state.
     static QString entryToolTip(int index, const QString &path, PortScan::PortState state);
+    // The tooltip of an entry pinned to a port on the network (tcp:HOST:PORT).
+    static QString networkToolTip(const QString &path, PortScan::PortState state);
 
     // The device paths of the entries at the last scan.
     QStringList entryPaths() const { return m_paths; }
