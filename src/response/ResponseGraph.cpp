@@ -111,6 +111,38 @@ double fineRow(double db)
     return std::clamp(row, -FineRowLimit, FineRowLimit);
 }
 
+// The part of `line` inside the picture, in the coordinates of paintFine
+// (picture pixel p spans p - 0.5 .. p + 0.5); false when none is. A vector
+// file keeps no clipping, so strokes are cut to the picture here.
+bool clipToPicture(QLineF &line)
+{
+    const double x0 = line.x1();
+    const double y0 = line.y1();
+    const double dx = line.dx();
+    const double dy = line.dy();
+    const std::array<double, 4> p = {-dx, dx, -dy, dy};
+    const std::array<double, 4> q
+        = {x0 + 0.5, ResponseGraph::Width - 0.5 - x0, y0 + 0.5, ResponseGraph::Height - 0.5 - y0};
+    double t0 = 0.0;
+    double t1 = 1.0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    line = QLineF(x0 + t0 * dx, y0 + t0 * dy, x0 + t1 * dx, y0 + t1 * dy);
+    return true;
+}
+
 // Any scale: curves through their exact values, smoothed; straight lines
 // and their widths in picture pixels. The painter's origin is moved to the
 // middle of picture pixel (0, 0), so a line at row 56 covers the same
@@ -122,29 +154,52 @@ void paintFine(QPainter &painter, const GraphStrokes &strokes)
     painter.translate(0.5, 0.5);
     setMarkerGaps(painter);
     // On a bitmap, thin curves go much faster as separate smoothed segments
-    // than as one smoothed polyline; a vector file keeps the polyline.
+    // than as one smoothed polyline; a vector file gets polylines.
     const bool bitmap = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
-    std::array<QPointF, PointCount> points;
-    std::array<QLineF, PointCount - 1> segments;
+    std::vector<QLineF> segments;
+    std::vector<QPointF> run;
+    segments.reserve(PointCount);
+    run.reserve(PointCount);
+    const auto drawRun = [&painter, &run] {
+        if (run.size() > 1)
+            painter.drawPolyline(run.data(), int(run.size()));
+        run.clear();
+    };
     for (const GraphStroke &s : strokes) {
         QPen pen = s.pen;
         pen.setCosmetic(false);
         painter.setPen(pen);
         if (!s.isCurve) {
+            QLineF line(s.line);
             painter.setRenderHint(QPainter::Antialiasing, false);
-            painter.drawLine(s.line);
+            if (clipToPicture(line))
+                painter.drawLine(line);
             continue;
         }
         painter.setRenderHint(QPainter::Antialiasing, true);
-        for (int i = 0; i < PointCount; ++i)
-            points[size_t(i)] = QPointF(PlotColumns[size_t(i)], fineRow(s.curve.db[size_t(i)]));
-        if (bitmap && pen.widthF() <= 1.0) {
-            for (int i = 0; i + 1 < PointCount; ++i)
-                segments[size_t(i)] = QLineF(points[size_t(i)], points[size_t(i) + 1]);
-            painter.drawLines(segments.data(), int(segments.size()));
-        } else {
-            painter.drawPolyline(points.data(), PointCount);
+        const bool asSegments = bitmap && pen.widthF() <= 1.0;
+        segments.clear();
+        for (int i = 0; i + 1 < PointCount; ++i) {
+            QLineF segment(PlotColumns[size_t(i)], fineRow(s.curve.db[size_t(i)]), PlotColumns[size_t(i) + 1],
+                           fineRow(s.curve.db[size_t(i) + 1]));
+            if (!clipToPicture(segment)) {
+                drawRun();
+                continue;
+            }
+            if (asSegments) {
+                segments.push_back(segment);
+                continue;
+            }
+            // Polylines through the visible stretches of the curve.
+            if (run.empty() || run.back() != segment.p1()) {
+                drawRun();
+                run.push_back(segment.p1());
+            }
+            run.push_back(segment.p2());
         }
+        drawRun();
+        if (!segments.empty())
+            painter.drawLines(segments.data(), int(segments.size()));
     }
     painter.restore();
 }

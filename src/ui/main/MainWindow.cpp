@@ -98,7 +98,7 @@ MainWindow::MainWindow(ProgramImage &image, Parts parts, QWidget *parent)
 
     StatusLines::build(this, m_units, m_connectionStatus, m_commandStatus);
     m_graphView = new GraphView(m_units, this);
-    m_graphView->setImage(m_graph.image());
+    m_graphView->showGraph(m_graph);
     m_graphMenu = std::make_unique<GraphMenu>(
         m_graphView->picture(), *this, *m_prompts, *this,
         [this] {
@@ -406,7 +406,7 @@ void MainWindow::graphDrawn()
     // The curves chosen in the graph's menu go under the view just drawn.
     if (m_graphMenu)
         m_graph.drawUnderView(m_image, m_bandFlags, m_graphMenu->overlay());
-    m_graphView->setImage(m_graph.image());
+    m_graphView->showGraph(m_graph);
 }
 
 void MainWindow::refreshAll()
