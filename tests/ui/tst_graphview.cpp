@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,6 +45,7 @@ private slots:
     void init();
 
     void pictureIsDrawnAtTheScreensDensity();
+    void legendLettersHaveTheOverlaysColours();
     void savesThePictureAsShown_data();
     void savesThePictureAsShown();
     void failedSaveKeepsTheFile();
@@ -102,6 +104,30 @@ void TestGraphView::pictureIsDrawnAtTheScreensDensity()
     QCOMPARE(px(grabbed, 300, 112), red);
     QCOMPARE(px(grabbed, 300, 113), red);
     QCOMPARE(grabbed, shown.convertToFormat(QImage::Format_RGB32));
+}
+
+void TestGraphView::legendLettersHaveTheOverlaysColours()
+{
+    // Output k's curve under the view is drawn in the colour of the k-th
+    // letter of the legend, A .. F from the left.
+    QWidget window;
+    GraphView view(DialogUnits(6, 13), &window);
+    QLabel *legend = nullptr;
+    for (QLabel *l : view.findChildren<QLabel *>())
+        if (!l->pixmap().isNull())
+            legend = l;
+    QVERIFY(legend);
+    const QImage letters = legend->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    const int cell = letters.width() / ProgramImage::OutputCount;
+    QCOMPARE(m_graph.overlayStrokes().size(), size_t(ProgramImage::OutputCount + 1)); // and the sum
+    for (int k = 0; k < ProgramImage::OutputCount; ++k) {
+        const QRgb colour = m_graph.overlayStrokes()[size_t(k)].pen.color().rgb();
+        int inCell = 0;
+        for (int y = 0; y < letters.height(); ++y)
+            for (int x = k * cell; x < (k + 1) * cell; ++x)
+                inCell += px(letters, x, y) == colour ? 1 : 0;
+        QVERIFY2(inCell > 0, qPrintable(QStringLiteral("letter %1").arg(QChar(u'A' + k))));
+    }
 }
 
 void TestGraphView::savesThePictureAsShown_data()
