@@ -88,7 +88,15 @@ void paintPixels(QPainter &painter, const GraphStrokes &strokes)
     painter.setClipRect(0, 0, ResponseGraph::Width, ResponseGraph::Height);
     std::array<QPoint, PointCount> points;
     for (const GraphStroke &s : strokes) {
-        painter.setPen(s.pen);
+        if (s.pen.widthF() > 1.0) {
+            // Three pixels wide: bevelled joins look the same as round ones
+            // at this size and cost far less to draw.
+            QPen pen = s.pen;
+            pen.setJoinStyle(Qt::BevelJoin);
+            painter.setPen(pen);
+        } else {
+            painter.setPen(s.pen);
+        }
         if (!s.isCurve) {
             painter.drawLine(s.line);
             continue;
