@@ -1,7 +1,9 @@
 // Times the graph views against the bare background restore that every view
 // starts with, and the six output totals with the acoustic sum of the
-// outputs against one output's total. Prints the times and the ratios;
-// asserts nothing.
+// outputs against one output's total; then the overlay of the graph's menu
+// redrawn with the view, unchanged and on a scroll step of one output, and
+// the picture drawn for high-density screens. Prints the times and the
+// ratios; asserts nothing.
 
 #include "response/ChannelResponse.h"
 #include "response/ComplexResponse.h"
@@ -135,6 +137,24 @@ int main(int argc, char **argv)
         graph.drawUnderView(six, sixFlags, overlay);
     });
 
+    // A scroll step on output B with everything shown: its band's level
+    // moves each time, so its total, its stage of the sum and the sum are
+    // worked out again; the other channels' curves are kept.
+    ProgramImage scrolled = six;
+    int step = 0;
+    const double scrollWithOverlay = timePerCall(iterations, [&] {
+        PeqBand band = scrolled.outputBand(1, 0);
+        band.levelIndex = quint8(10 + (step++ % 20));
+        scrolled.setOutputBand(1, 0, band);
+        graph.refresh(GraphPage::OutputPeq, scrolled, sixFlags, GraphSelection{1, 1, 0}, GraphHighlight{0, 1});
+        graph.drawUnderView(scrolled, sixFlags, overlay);
+    });
+
+    // The same picture drawn for a screen of two and one and a half device
+    // pixels per picture pixel.
+    const double hiRes2 = timePerCall(iterations / 4 + 1, [&] { sink = sink + graph.imageAt(2.0).width(); });
+    const double hiRes15 = timePerCall(iterations / 4 + 1, [&] { sink = sink + graph.imageAt(1.5).width(); });
+
     auto line = [&](const char *what, double ns) {
         std::printf("%-58s %9.1f us  %6.1f x background\n", what, ns / 1000.0, ns / background);
     };
@@ -156,5 +176,9 @@ int main(int argc, char **argv)
     ratio("six output totals + their sum", sixTotalsAndSum, outputRefresh, "output view as refreshed");
     ratio("output view + all outputs, both inputs and sum drawn under", refreshWithOverlay, outputRefresh,
           "output view as refreshed");
+    ratio("  the same, output B's band level changed each time", scrollWithOverlay, outputRefresh,
+          "output view as refreshed");
+    ratio("that picture drawn at device pixel ratio 2", hiRes2, outputRefresh, "output view as refreshed");
+    ratio("that picture drawn at device pixel ratio 1.5", hiRes15, outputRefresh, "output view as refreshed");
     return sink == 12345.678 ? 1 : 0;
 }

@@ -61,6 +61,8 @@ public:
     Complex at(double hz) const { return atRatio(hz / m_centre); }
     Complex atRatio(double ratio) const;
 
+    bool operator==(const ComplexBand &) const = default;
+
 private:
     int m_type = 0;
     double m_a = 1.0; // 10^(G / 40)
@@ -91,6 +93,9 @@ public:
     InputStage(const ProgramImage &image, const BandActiveFlags &flags, int input);
     Complex at(double hz) const;
 
+    // Equal stages give equal responses at every frequency.
+    bool operator==(const InputStage &) const = default;
+
 private:
     std::array<ComplexBand, ProgramImage::InputBandCount> m_bands{};
     int m_bandCount = 0;
@@ -106,6 +111,9 @@ public:
     Complex at(double hz) const;
     // 1 for its source, 1/2 for each input on MIX, 0 for all when muted.
     double inputShare(int input) const { return m_inputShare[size_t(input)]; }
+
+    // Equal stages give equal responses at every frequency.
+    bool operator==(const OutputStage &) const = default;
 
 private:
     std::array<double, ProgramImage::InputCount> m_inputShare{};

@@ -3,16 +3,19 @@
 #include "CrossoverResponse.h"
 #include "GraphPens.h"
 #include "GraphSelection.h"
+#include "OverlayCurves.h"
 #include "ResponseCurve.h"
 
 #include "model/BandActiveFlags.h"
 #include "model/ProgramImage.h"
 
 #include <QImage>
+#include <QLine>
 #include <QList>
 #include <QPen>
 
 #include <array>
+#include <vector>
 
 class QPainter;
 
@@ -28,12 +31,28 @@ struct GraphOverlay {
     bool any() const { return allOutputs || bothInputs || sum; }
 };
 
+// One stroke of a view or of the overlay, in picture pixels: a curve through
+// the plot points, or a straight line.
+struct GraphStroke {
+    QPen pen;
+    bool isCurve = false;
+    ResponseCurve curve; // the curve's values and rows
+    QLine line;
+
+    bool operator==(const GraphStroke &other) const;
+};
+using GraphStrokes = std::vector<GraphStroke>;
+
 // The response graph: a 580 x 224 picture of the selected channel's response.
 // It owns the background (made once), the pens, the stored crossover rows of
 // the outputs and the picture the views draw on. Every drawing view starts
 // from a fresh copy of the background and draws clipped to the picture; the
 // caller shows image() afterwards. Views are cheap enough to run on every
 // scroll step of a panel.
+//
+// A view keeps the strokes it drew, so that the same picture can be drawn
+// again: under it the overlay's curves (drawUnderView), or at another size
+// (render, imageAt), for a screen with more pixels or a vector file.
 class ResponseGraph
 {
 public:
@@ -96,11 +115,30 @@ public:
     void refresh(GraphPage page, const ProgramImage &image, const BandActiveFlags &flags,
                  const GraphSelection &selection, const GraphHighlight &highlight);
 
-    // Puts the overlay's curves under the view the picture holds: the view's
-    // own pixels (those that differ from the background) stay on top, so the
-    // shown channel is drawn last, in its usual pens. Nothing changes when
-    // the overlay is empty.
+    // Puts the overlay's curves under the view the picture holds: the
+    // picture is drawn again from the background, the overlay's curves, then
+    // the view's own strokes on top, so the shown channel keeps its usual
+    // pens and every pixel the view draws is as without the overlay (the
+    // markers' black gaps too). Nothing changes when the overlay is empty. The overlay's curves are
+    // kept between calls; only a channel whose values changed is worked out
+    // again.
     void drawUnderView(const ProgramImage &image, const BandActiveFlags &flags, const GraphOverlay &overlay);
+
+    // The picture as image() shows it, drawn with `painter` in the picture's
+    // own coordinates (0 .. 580 x 0 .. 224, whatever the painter's scale):
+    // the background and grid, the overlay's curves if the picture has them,
+    // the view. Curves are drawn smooth through their exact values and lines
+    // one picture pixel wide, so a scaled painter or a vector file gets a
+    // sharp picture instead of an enlarged one.
+    void render(QPainter &painter) const;
+    // The picture drawn by render() at `devicePixelRatio` device pixels per
+    // picture pixel (the image carries that ratio); image() itself at 1.
+    QImage imageAt(qreal devicePixelRatio) const;
+
+    // The strokes of the last view, and of the overlay the picture shows
+    // (none after a view or the bare background).
+    const GraphStrokes &viewStrokes() const { return m_viewStrokes; }
+    const GraphStrokes &overlayStrokes() const { return m_overlayShown; }
 
     // The pen of the acoustic sum: three pixels wide.
     static QPen sumPen();
@@ -114,13 +152,25 @@ public:
 
 private:
     void restoreBackground();
-    void drawOverlay(const ProgramImage &image, const BandActiveFlags &flags, const GraphOverlay &overlay);
-    void beginView(QPainter &painter);
-    void drawCurve(QPainter &painter, const ResponseCurve &curve);
-    void drawBands(QPainter &painter, const PeqBand *bands, int bandCount, int highlightedBand);
+    GraphStrokes overlayStrokes(const ProgramImage &image, const BandActiveFlags &flags, const GraphOverlay &overlay);
+    void drawView();
+    void addCurve(GraphPen pen, const ResponseCurve &curve);
+    void addLine(GraphPen pen, int x1, int y1, int x2, int y2);
+    void addBands(const PeqBand *bands, int bandCount, int highlightedBand);
 
     QImage m_background;
     QImage m_image;
     std::array<QPen, GraphPenCount> m_pens;
     CrossoverResponse m_crossover;
+
+    GraphStrokes m_viewStrokes;  // what the last view drew
+    GraphStrokes m_overlayShown; // the overlay under it in the picture, if any
+    OverlayCurves m_overlayCurves;
+    // The background with the last overlay drawn on it, kept while the
+    // overlay's strokes stay the same.
+    QImage m_overlayLayer;
+    GraphStrokes m_overlayLayerStrokes;
+    // The same for imageAt, at the ratio it was last asked for.
+    mutable QImage m_fineLayer;
+    mutable GraphStrokes m_fineLayerStrokes;
 };

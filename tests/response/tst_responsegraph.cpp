@@ -99,6 +99,14 @@ private slots:
     void shownChannelStaysOnTopOfTheOverlay();
     void sumOfLr24PairLiesOnZeroDbRow();
     void emptyOverlayLeavesThePicture();
+    void overlayFollowsAChangedProgram();
+    void viewPixelsStayUnderTheOverlay_data();
+    void viewPixelsStayUnderTheOverlay();
+
+    void imageAtRatio_data();
+    void imageAtRatio();
+    void imageAtTwoIsSharp();
+    void renderFollowsTheOverlay();
 };
 
 void TestResponseGraph::background()
@@ -579,6 +587,157 @@ void TestResponseGraph::emptyOverlayLeavesThePicture()
     QVERIFY(graph.image() != alone);
     graph.outputView(image, flags, GraphSelection{3, 3, 0}, 1);
     QCOMPARE(graph.image(), alone);
+}
+
+void TestResponseGraph::overlayFollowsAChangedProgram()
+{
+    // The overlay's curves are kept between redraws: a changed band of one
+    // output, its switch, and the sum must all show at once.
+    ProgramImage image = separateOutputs();
+    BandActiveFlags flags = BandActiveFlags::fromImage(image);
+    GraphOverlay overlay;
+    overlay.allOutputs = true;
+    overlay.bothInputs = true;
+    overlay.sum = true;
+    overlay.sumOutputs = {0, 1, 2, 3, 4, 5};
+    ResponseGraph kept;
+    const auto drawBoth = [&](ResponseGraph &graph) {
+        graph.outputView(image, flags, GraphSelection{1, 1, 0}, 0);
+        graph.drawUnderView(image, flags, overlay);
+    };
+    drawBoth(kept);
+    for (int step = 0; step < 4; ++step) {
+        if (step % 2 == 0)
+            image.setOutputBand(4, 1, PeqBand{quint8(Peaking), quint8(40 + 10 * step), 48, 20});
+        else
+            flags.output[4][1] ^= 1;
+        drawBoth(kept);
+        ResponseGraph fresh;
+        drawBoth(fresh);
+        QCOMPARE(kept.image(), fresh.image());
+    }
+}
+
+void TestResponseGraph::viewPixelsStayUnderTheOverlay_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::newRow("input equaliser") << int(GraphPage::InputPeq);
+    QTest::newRow("input gain") << int(GraphPage::InputGain);
+    QTest::newRow("crossover") << int(GraphPage::Crossover);
+    QTest::newRow("output equaliser") << int(GraphPage::OutputPeq);
+}
+
+void TestResponseGraph::viewPixelsStayUnderTheOverlay()
+{
+    // Every pixel the view draws is the same with the overlay under it, the
+    // black gaps of its markers too; the overlay fills only the rest.
+    QFETCH(int, page);
+    ProgramImage image = separateOutputs();
+    for (int k = 0; k < ProgramImage::OutputCount; ++k) {
+        image.setOutputBand(k, 0, PeqBand{quint8(Peaking), quint8(30 + 12 * k), 40, 20});
+        image.setHpType(k, 11);
+        image.setHpFreqIndex(k, 20 + 5 * k);
+    }
+    image.setInputBand(0, 3, PeqBand{quint8(LoShelf), 30, 40, 20});
+    image.setInGain(0, 150);
+    const BandActiveFlags flags = BandActiveFlags::fromImage(image);
+    ResponseGraph graph;
+    graph.refresh(GraphPage(page), image, flags, GraphSelection{2, 2, 0}, GraphHighlight{3, 0});
+    const QImage alone = graph.image().copy();
+    const QList<QPoint> viewPixels = drawnPixels(graph);
+    QVERIFY(!viewPixels.isEmpty());
+
+    GraphOverlay overlay;
+    overlay.allOutputs = true;
+    overlay.bothInputs = true;
+    overlay.sum = true;
+    overlay.sumOutputs = {0, 1, 2};
+    graph.drawUnderView(image, flags, overlay);
+    for (const QPoint &p : viewPixels)
+        QCOMPARE(px(graph.image(), p.x(), p.y()), px(alone, p.x(), p.y()));
+    QVERIFY(graph.image() != alone);
+}
+
+void TestResponseGraph::imageAtRatio_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QSize>("pixels");
+    QTest::newRow("1") << qreal(1.0) << QSize(580, 224);
+    QTest::newRow("1.5") << qreal(1.5) << QSize(870, 336);
+    QTest::newRow("2") << qreal(2.0) << QSize(1160, 448);
+    QTest::newRow("not a ratio") << qreal(0.0) << QSize(580, 224);
+}
+
+void TestResponseGraph::imageAtRatio()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(QSize, pixels);
+    ResponseGraph graph;
+    graph.outputView(flatImage(), BandActiveFlags{}, GraphSelection{0, 0, 0}, -1);
+    const QImage picture = graph.imageAt(ratio);
+    QCOMPARE(picture.size(), pixels);
+    QCOMPARE(picture.deviceIndependentSize(), QSizeF(580, 224));
+    // The 1:1 picture is untouched by it.
+    QCOMPARE(graph.image().size(), QSize(580, 224));
+}
+
+void TestResponseGraph::imageAtTwoIsSharp()
+{
+    // Drawn at two device pixels per picture pixel, not enlarged: the grid
+    // column at 34 and the flat yellow total on row 56 are each two whole
+    // device pixels wide with nothing blurred beside them; a curve is drawn
+    // through its exact values.
+    ResponseGraph graph;
+    ProgramImage image = flatImage();
+    graph.outputView(image, BandActiveFlags{}, GraphSelection{0, 0, 0}, -1);
+    QImage hi = graph.imageAt(2.0);
+    for (int y : {20, 200, 300})
+        QCOMPARE(QList<QRgb>({px(hi, 67, y), px(hi, 68, y), px(hi, 69, y), px(hi, 70, y)}),
+                 QList<QRgb>({Black, Grey, Grey, Black}));
+    for (int x : {20, 400, 1000})
+        QCOMPARE(QList<QRgb>({px(hi, x, 111), px(hi, x, 112), px(hi, x, 113), px(hi, x, 114)}),
+                 QList<QRgb>({Black, Yellow, Yellow, Black}));
+
+    // A +6 dB shelf on output A: the 1:1 picture truncates 16.5 pixels to
+    // 16 (row 40), the fine one centres the curve on row 39.5 (device rows
+    // 79 .. 80).
+    image.setOutputBand(0, 0, PeqBand{quint8(HiShelf), 1, 36, 0});
+    const BandActiveFlags flags = BandActiveFlags::fromImage(image);
+    graph.outputView(image, flags, GraphSelection{0, 0, 0}, -1);
+    const ResponseCurve total = outputTotal(image, flags, 0, graph.crossoverResponse());
+    const int point = 100;
+    QVERIFY(std::abs(total.db[point] - 6.0) < 0.01);
+    hi = graph.imageAt(2.0);
+    const int x = 2 * PlotColumns[point];
+    int top = -1;
+    for (int y = 0; y < hi.height() && top < 0; ++y)
+        if (px(hi, x, y) == Yellow)
+            top = y;
+    QVERIFY2(top >= 78 && top <= 80, qPrintable(QString::number(top)));
+    QCOMPARE(px(graph.image(), PlotColumns[point], ZeroDbRow - 16), Yellow);
+}
+
+void TestResponseGraph::renderFollowsTheOverlay()
+{
+    // The fine picture shows what the 1:1 picture shows: the overlay after
+    // drawUnderView, none after the next view.
+    ProgramImage image = separateOutputs();
+    image.setOutputBand(5, 0, PeqBand{quint8(Peaking), 69, 48, 20}); // +12 dB at 1 kHz on F
+    const BandActiveFlags flags = BandActiveFlags::fromImage(image);
+    ResponseGraph graph;
+    graph.outputView(image, flags, GraphSelection{0, 0, 0}, -1);
+    GraphOverlay overlay;
+    overlay.allOutputs = true;
+    graph.drawUnderView(image, flags, overlay);
+    QCOMPARE(graph.overlayStrokes().size(), size_t(ProgramImage::OutputCount));
+    const QImage with = graph.imageAt(2.0);
+    QVERIFY(countColour(with, Cyan) > 0);
+    graph.outputView(image, flags, GraphSelection{0, 0, 0}, -1);
+    QVERIFY(graph.overlayStrokes().empty());
+    QCOMPARE(countColour(graph.imageAt(2.0), Cyan), 0);
+    graph.showBackground();
+    QVERIFY(graph.viewStrokes().empty());
+    QCOMPARE(countColour(graph.imageAt(2.0), Yellow), 0);
 }
 
 QTEST_MAIN(TestResponseGraph)

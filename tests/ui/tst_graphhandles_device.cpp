@@ -11,7 +11,7 @@
 #include "ui/main/EditHistory.h"
 #include "ui/main/GraphHandles.h"
 #include "ui/main/MainWindow.h"
-#include "ui/main/PictureView.h"
+#include "ui/main/GraphView.h"
 #include "ui/panels/BandEditor.h"
 
 #include <QComboBox>
@@ -107,7 +107,7 @@ private slots:
 
 private:
     void startConnected();
-    PictureView *picture() const;
+    GraphCanvas *picture() const;
     GraphHandles &handles() const { return m_rig.window().graphHandles(); }
     BandEditor *editor(Kind kind) const { return m_rig.window().panel(kind)->bandEditor(); }
     // The handle of `band`; a test failure when there is none.
@@ -145,9 +145,9 @@ void TestGraphHandlesDevice::startConnected()
     m_rig.connectThroughTheDeviceList();
 }
 
-PictureView *TestGraphHandlesDevice::picture() const
+GraphCanvas *TestGraphHandlesDevice::picture() const
 {
-    return qobject_cast<PictureView *>(m_rig.window().graphPicture());
+    return qobject_cast<GraphCanvas *>(m_rig.window().graphPicture());
 }
 
 QPoint TestGraphHandlesDevice::centreOf(int band) const
@@ -236,7 +236,7 @@ void TestGraphHandlesDevice::handlesShowOnEqualiserPagesForBandsInUse()
     QCOMPARE(centreOf(6), QPoint(Response::PlotColumns[90], Response::ZeroDbRow));
     // Drawn on the picture the window shows, not into the graph itself.
     const QPoint c = centreOf(2);
-    QVERIFY(picture()->image().pixel(c) != m_rig.window().graphImage().pixel(c));
+    QVERIFY(picture()->shownPicture().pixel(c) != m_rig.window().graphImage().pixel(c));
     // The pointer shows what can be taken hold of.
     hover(c + QPoint(3, -3));
     QCOMPARE(picture()->cursor().shape(), Qt::OpenHandCursor);
@@ -246,7 +246,7 @@ void TestGraphHandlesDevice::handlesShowOnEqualiserPagesForBandsInUse()
     m_rig.openPage(InputGainCell);
     QVERIFY(handles().handles().isEmpty());
     m_rig.window().deferredRefresh();
-    QCOMPARE(picture()->image(), m_rig.window().graphImage());
+    QCOMPARE(picture()->shownPicture(), m_rig.window().graphImage());
 
     m_rig.openPage(OutputCPeqCell);
     QCOMPARE(bandsOf(handles().handles()), QList<int>{1});

@@ -149,6 +149,7 @@ private slots:
     void compareRefusesAnUnusableFile();
     void overlayDrawsAndTogglingOffRestoresTheGraph();
     void sumOfStartsWithTheSourcesOutputs();
+    void saveWritesTheGraphAsShown();
 
 private:
     void connectDevice();
@@ -270,11 +271,11 @@ void TestGraphMenu::rightClickOffersTheShownChannel()
     for (QAction *a : menu->actions())
         if (!a->isSeparator())
             texts << a->text();
-    QCOMPARE(texts,
-             (QStringList{channel, GraphMenu::ExportText, GraphMenu::ImportText, GraphMenu::CompareText,
-                          GraphMenu::ShowOutputsText, GraphMenu::ShowInputsText, GraphMenu::ShowSumText,
-                          GraphMenu::SumOfText, EditCommands::HistoryText, QStringLiteral("Keep as A"),
-                          QStringLiteral("Keep as B"), QStringLiteral("Switch to A"), QStringLiteral("Switch to B")}));
+    QCOMPARE(texts, (QStringList{channel, GraphMenu::ExportText, GraphMenu::ImportText, GraphMenu::CompareText,
+                                 GraphMenu::ShowOutputsText, GraphMenu::ShowInputsText, GraphMenu::ShowSumText,
+                                 GraphMenu::SumOfText, GraphMenu::SaveText, EditCommands::HistoryText,
+                                 QStringLiteral("Keep as A"), QStringLiteral("Keep as B"),
+                                 QStringLiteral("Switch to A"), QStringLiteral("Switch to B")}));
     QVERIFY(!menu->actions().constFirst()->isEnabled()); // the channel's name is no command
     menu->hide();
     QCOMPARE(m_window->findChild<QWidget *>(QStringLiteral("graph1259"))->geometry(), before);
@@ -1008,6 +1009,20 @@ void TestGraphMenu::sumOfStartsWithTheSourcesOutputs()
     QCOMPARE(menu.sumOutputs(), (QList<int>{0, 1, 3}));
     clickPicture(m_window, OutCPeq);
     QCOMPARE(menu.sumOutputs(), (QList<int>{0, 1, 3}));
+}
+
+void TestGraphMenu::saveWritesTheGraphAsShown()
+{
+    fillBands(m_image);
+    m_window->bandFlags().setFromImage(m_image);
+    clickPicture(m_window, OutCPeq);
+    GraphMenu &menu = m_window->graphMenu();
+    menu.showOutputsAction()->trigger();
+    const QString path = m_files.filePath(QStringLiteral("shown.png"));
+    m_prompts->savePath = path;
+    menu.saveAction()->trigger();
+    QVERIFY(m_prompts->messages.isEmpty());
+    QCOMPARE(QImage::fromData(readFile(path), "PNG").convertToFormat(QImage::Format_RGB32), m_window->graphImage());
 }
 
 QTEST_MAIN(TestGraphMenu)

@@ -86,11 +86,20 @@ QList<GraphHandles::Handle> GraphHandles::handles() const
 
 QImage GraphHandles::drawOn(const QImage &graph) const
 {
-    const QList<Handle> all = handles();
-    if (all.isEmpty())
+    if (handles().isEmpty())
         return graph;
     QImage out = graph;
     QPainter painter(&out);
+    paint(painter);
+    return out;
+}
+
+void GraphHandles::paint(QPainter &painter) const
+{
+    const QList<Handle> all = handles();
+    if (all.isEmpty())
+        return;
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QFont font = painter.font();
     font.setPixelSize(NumberPixels);
@@ -112,7 +121,7 @@ QImage GraphHandles::drawOn(const QImage &graph) const
         painter.setPen(ring);
         painter.drawText(at, number);
     }
-    return out;
+    painter.restore();
 }
 
 QPoint GraphHandles::toPicture(const QPointF &widgetPoint) const

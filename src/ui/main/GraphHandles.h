@@ -13,6 +13,7 @@
 class BandEditor;
 class EditGroup;
 class EditHistory;
+class QPainter;
 class QWidget;
 
 // The handles of the equaliser bands on the response graph: one at the
@@ -58,6 +59,9 @@ public:
     // The graph's picture with the handles drawn on it (unchanged when no
     // equaliser page shows).
     QImage drawOn(const QImage &graph) const;
+    // The same, painted with `painter` in the picture's own coordinates
+    // (580 x 224, whatever the device's pixel ratio).
+    void paint(QPainter &painter) const;
 
     // The band being dragged, or -1.
     int draggedBand() const { return m_drag ? m_drag->band : -1; }

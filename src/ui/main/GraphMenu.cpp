@@ -15,6 +15,7 @@ const QString GraphMenu::ShowOutputsText = QStringLiteral("Show all outputs");
 const QString GraphMenu::ShowInputsText = QStringLiteral("Show both inputs");
 const QString GraphMenu::ShowSumText = QStringLiteral("Show sum");
 const QString GraphMenu::SumOfText = QStringLiteral("Sum of\u2026");
+const QString GraphMenu::SaveText = QStringLiteral("Save graph as\u2026");
 
 GraphMenu::GraphMenu(QWidget *graph, PanelContext &context, UserPrompts &prompts, LinkObserver &status,
                      std::function<void()> changed, EditHistory *history)
@@ -23,6 +24,7 @@ GraphMenu::GraphMenu(QWidget *graph, PanelContext &context, UserPrompts &prompts
     , m_history(history)
     , m_exchange(graph->window(), context, prompts, status, std::move(changed))
     , m_comparison(graph->window(), context.image(), prompts)
+    , m_saving(graph->window(), context.graph(), prompts, status)
     , m_menu(new QMenu(graph))
 {
     m_menu->setObjectName(QStringLiteral("graphMenu"));
@@ -56,6 +58,11 @@ GraphMenu::GraphMenu(QWidget *graph, PanelContext &context, UserPrompts &prompts
         m_sumLetters[size_t(k)] = a;
     }
     connect(sumOf, &QMenu::aboutToShow, this, &GraphMenu::showSumLetters);
+
+    m_menu->addSeparator();
+    m_save = m_menu->addAction(SaveText);
+    m_save->setObjectName(QStringLiteral("graphSave"));
+    connect(m_save, &QAction::triggered, this, &GraphMenu::saveGraph);
 
     graph->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(graph, &QWidget::customContextMenuRequested, this,
@@ -110,6 +117,11 @@ void GraphMenu::importEqualiser()
 void GraphMenu::compareWithFile()
 {
     m_comparison.compareWithFile();
+}
+
+void GraphMenu::saveGraph()
+{
+    m_saving.save();
 }
 
 QList<int> GraphMenu::defaultSumOutputs() const

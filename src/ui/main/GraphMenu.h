@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EqualiserExchangeActions.h"
+#include "GraphSaveAction.h"
 #include "ProgramComparisonAction.h"
 
 #include "files/EqChannel.h"
@@ -21,8 +22,9 @@ class UserPrompts;
 
 // The right-click menu of the response graph: the equaliser of the channel
 // the graph shows to and from a filter text, the program compared with a
-// configuration file, and the curves drawn under the shown channel (all
-// outputs, both inputs, the acoustic sum of a set of outputs).
+// configuration file, the curves drawn under the shown channel (all
+// outputs, both inputs, the acoustic sum of a set of outputs), and the graph
+// as shown saved to a picture file.
 class GraphMenu : public QObject
 {
     Q_OBJECT
@@ -35,6 +37,7 @@ public:
     static const QString ShowInputsText;
     static const QString ShowSumText;
     static const QString SumOfText;
+    static const QString SaveText;
 
     // Hooks itself to `graph`'s context menu. `changed` runs after an import
     // stored new bands; with `history`, an import is one step of it.
@@ -57,6 +60,7 @@ public:
     void exportEqualiser();
     void importEqualiser();
     void compareWithFile();
+    void saveGraph();
 
     // The curves to draw under the shown channel. Until a letter of "Sum of"
     // is ticked, the sum is of the outputs fed by the picked output's source.
@@ -65,6 +69,7 @@ public:
     QAction *showOutputsAction() const { return m_showOutputs; }
     QAction *showInputsAction() const { return m_showInputs; }
     QAction *showSumAction() const { return m_showSum; }
+    QAction *saveAction() const { return m_save; }
     // The letter A .. F of the "Sum of" submenu.
     QAction *sumLetterAction(int output) const { return m_sumLetters[size_t(output)]; }
 
@@ -82,11 +87,13 @@ private:
     EditHistory *m_history;
     EqualiserExchangeActions m_exchange;
     ProgramComparisonAction m_comparison;
+    GraphSaveAction m_saving;
     QPointer<QMenu> m_menu;
     QAction *m_title = nullptr;
     QAction *m_showOutputs = nullptr;
     QAction *m_showInputs = nullptr;
     QAction *m_showSum = nullptr;
+    QAction *m_save = nullptr;
     std::array<QAction *, ProgramImage::OutputCount> m_sumLetters{};
     bool m_sumChosen = false; // a letter was ticked: the letters hold the set
 };

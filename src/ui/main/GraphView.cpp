@@ -1,33 +1,21 @@
 #include "GraphView.h"
 
 #include "MainWindowLayout.h"
-#include "PictureView.h"
 #include "WindowPieces.h"
 
 #include "resources/Artwork.h"
+#include "response/GraphAxisTexts.h"
 #include "response/GraphPens.h"
 #include "response/ResponseGraph.h"
 #include "ui/controls/DialogUnits.h"
 
 #include <QFrame>
 #include <QLabel>
+#include <QPainter>
 
 namespace L = MainWindowLayout;
 
 namespace {
-
-struct DbLabel {
-    const char *text;
-    int row; // picture pixels from the top
-};
-constexpr DbLabel DbLabels[] = {{"+20", 1}, {"0", 56}, {"-20", 112}, {"-40", 168}, {"-60", 221}};
-
-struct HzLabel {
-    const char *text;
-    int column; // picture pixels from the left
-};
-constexpr HzLabel HzLabels[] = {{"20Hz", 0},   {"50Hz", 77},  {"100Hz", 135}, {"200Hz", 193}, {"500Hz", 270},
-                                {"1kHz", 328}, {"2kHz", 387}, {"5kHz", 464},  {"20kHz", 579}};
 
 QLabel *axisLabel(const char *text, Qt::Alignment alignment, QWidget *parent)
 {
@@ -55,19 +43,19 @@ GraphView::GraphView(const DialogUnits &units, QWidget *window)
     legend->setPixmap(Artwork::graphLegend(legendRect.size(), colours));
     legend->setGeometry(legendRect);
 
-    m_picture = new PictureView(this);
+    m_picture = new GraphCanvas(this);
     m_picture->setObjectName(QStringLiteral("graph1259"));
     const QPoint origin = units.point(L::Graph.x(), L::Graph.y());
     m_picture->setGeometry(QRect(origin, QSize(ResponseGraph::Width, ResponseGraph::Height)));
 
     const int labelHeight = units.y(8);
-    for (const DbLabel &d : DbLabels) {
+    for (const GraphAxisTexts::DbText &d : GraphAxisTexts::DbTexts) {
         const int x = units.x(L::DbLabelX);
         axisLabel(d.text, Qt::AlignRight | Qt::AlignVCenter, this)
             ->setGeometry(x, origin.y() + d.row - labelHeight / 2, origin.x() - x - 2, labelHeight);
     }
     const int labelWidth = units.x(24);
-    for (const HzLabel &h : HzLabels) {
+    for (const GraphAxisTexts::HzText &h : GraphAxisTexts::HzTexts) {
         const int x = qMin(origin.x() + h.column - labelWidth / 2, frameRect.right() - labelWidth);
         axisLabel(h.text, Qt::AlignHCenter | Qt::AlignTop, this)
             ->setGeometry(x, origin.y() + ResponseGraph::Height + 2, labelWidth, labelHeight);
@@ -81,7 +69,52 @@ GraphView::GraphView(const DialogUnits &units, QWidget *window)
     setGeometry(area);
 }
 
-void GraphView::setImage(const QImage &image)
+void GraphView::showGraph(const ResponseGraph &graph)
 {
-    m_picture->setImage(image);
+    m_picture->showGraph(graph);
+}
+
+GraphCanvas::GraphCanvas(QWidget *parent)
+    : QWidget(parent)
+{
+    // Every pixel is painted: a new picture repaints this control alone.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFixedSize(ResponseGraph::Width, ResponseGraph::Height);
+}
+
+void GraphCanvas::showGraph(const ResponseGraph &graph)
+{
+    m_graph = &graph;
+    update();
+}
+
+QImage GraphCanvas::shownPicture() const
+{
+    if (!m_graph)
+        return {};
+    // A screen with more pixels gets the picture drawn at its density; at
+    // 1:1 the graph's own picture is shown as it is.
+    const qreal ratio = devicePixelRatioF();
+    QImage shown = ratio == 1.0 ? m_graph->image() : m_graph->imageAt(ratio);
+    if (m_decoration) {
+        QPainter painter(&shown);
+        m_decoration(painter);
+    }
+    return shown;
+}
+
+void GraphCanvas::setDecoration(std::function<void(QPainter &)> paint)
+{
+    m_decoration = std::move(paint);
+    update();
+}
+
+void GraphCanvas::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    if (!m_graph) {
+        p.fillRect(rect(), QColor(ResponseGraph::BackgroundColour));
+        return;
+    }
+    p.drawImage(QPointF(0, 0), shownPicture());
 }

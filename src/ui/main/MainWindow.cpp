@@ -42,6 +42,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
 
 namespace L = MainWindowLayout;
 
@@ -106,7 +107,7 @@ MainWindow::MainWindow(ProgramImage &image, Parts parts, QWidget *parent)
 
     StatusLines::build(this, m_units, m_connectionStatus, m_commandStatus);
     m_graphView = new GraphView(m_units, this);
-    m_graphView->setImage(m_graph.image());
+    m_graphView->showGraph(m_graph);
     m_graphMenu = std::make_unique<GraphMenu>(
         m_graphView->picture(), *this, *m_prompts, *this,
         [this] {
@@ -122,6 +123,10 @@ MainWindow::MainWindow(ProgramImage &image, Parts parts, QWidget *parent)
             return nullptr;
         EditorPanel *shown = m_pages ? m_pages->built(panelKindOf(page)) : nullptr;
         return shown ? shown->bandEditor() : nullptr;
+    });
+    m_graphView->picture()->setDecoration([this](QPainter &painter) {
+        if (m_graphHandles)
+            m_graphHandles->paint(painter);
     });
     m_editCommands = std::make_unique<EditCommands>(this, *m_history, m_session, *m_prompts, *this);
     {
@@ -468,8 +473,8 @@ void MainWindow::graphDrawn()
     // The curves chosen in the graph's menu go under the view just drawn.
     if (m_graphMenu)
         m_graph.drawUnderView(m_image, m_bandFlags, m_graphMenu->overlay());
-    // The equaliser bands' handles go on top of everything.
-    m_graphView->setImage(m_graphHandles ? m_graphHandles->drawOn(m_graph.image()) : m_graph.image());
+    // The equaliser bands' handles are painted on top of it by the canvas.
+    m_graphView->showGraph(m_graph);
 }
 
 QWidget *MainWindow::graphPicture() const
