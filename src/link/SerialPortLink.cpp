@@ -3,33 +3,6 @@
 #include <QElapsedTimer>
 #include <QSocketNotifier>
 
-// Marks the time in which read() or write() drive the port; a loss seen
-// meanwhile is handled when the outermost call ends, outside QSerialPort's
-// own call stack.
-class SerialPortLink::CallScope
-{
-public:
-    explicit CallScope(SerialPortLink &link)
-        : m_link(link)
-    {
-        ++m_link.m_depth;
-    }
-    ~CallScope()
-    {
-        if (--m_link.m_depth != 0)
-            return;
-        if (m_link.m_lost)
-            m_link.finishLoss();
-        else
-            m_link.announceLeftovers();
-    }
-    CallScope(const CallScope &) = delete;
-    CallScope &operator=(const CallScope &) = delete;
-
-private:
-    SerialPortLink &m_link;
-};
-
 SerialPortLink::SerialPortLink(QObject *parent)
     : SerialLink(parent)
 {

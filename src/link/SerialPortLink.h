@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LinkCallScope.h"
 #include "SerialLink.h"
 
 #include <QSerialPort>
@@ -62,7 +63,8 @@ public:
     void setGathering(int ms);
 
 private:
-    class CallScope;
+    using CallScope = LinkCallScope<SerialPortLink>;
+    friend CallScope;
 
     void pullReceived();
     void announceLeftovers();

@@ -111,32 +111,6 @@ private:
     QList<int> m_samples;
 };
 
-// Marks the time in which read() or write() drive the socket; a loss seen
-// meanwhile is handled when the outermost call ends.
-class TcpLink::CallScope
-{
-public:
-    explicit CallScope(TcpLink &link)
-        : m_link(link)
-    {
-        ++m_link.m_depth;
-    }
-    ~CallScope()
-    {
-        if (--m_link.m_depth != 0)
-            return;
-        if (m_link.m_lost)
-            m_link.finishLoss();
-        else
-            m_link.announceLeftovers();
-    }
-    CallScope(const CallScope &) = delete;
-    CallScope &operator=(const CallScope &) = delete;
-
-private:
-    TcpLink &m_link;
-};
-
 QString TcpLink::Address::display() const
 {
     const bool v6 = host.contains(QLatin1Char(':'));

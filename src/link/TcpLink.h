@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LinkCallScope.h"
 #include "SerialLink.h"
 
 #include <QElapsedTimer>
@@ -108,7 +109,8 @@ protected:
     bool waitForArrival(int ms);
 
 private:
-    class CallScope;
+    using CallScope = LinkCallScope<TcpLink>;
+    friend CallScope;
 
     bool connectedNow() const;
     void takeArrived();
