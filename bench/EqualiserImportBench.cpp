@@ -24,6 +24,7 @@
 // PEQ on, so that only band commands are sent. Run --shot under a display (e.g. Xvfb); the timing
 // runs under any platform (QT_QPA_PLATFORM=offscreen).
 
+#include "BenchWindow.h"
 #include "ShotFile.h"
 #include "SimulatorHost.h"
 
@@ -125,29 +126,8 @@ struct Bench {
             if (entry.format().startsWith(QLatin1String("<- (01$021")))
                 ++bandCommands;
         });
-        QString error;
-        if (!host.start(&error)) {
-            std::fprintf(stderr, "simulator: %s\n", qPrintable(error));
+        if (!openBenchWindow(host, image, prompts, window, connect, DeviceNumber))
             return false;
-        }
-        MainWindow::Parts parts;
-        parts.prompts = &prompts;
-        parts.backdrop = false;
-        window = std::make_unique<MainWindow>(image, parts);
-        window->move(20, 20);
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            return false;
-        if (connect) {
-            window->session().portIndex = 0;
-            ConnectRequest request;
-            request.deviceNumber = DeviceNumber;
-            request.portPath = host.portPath();
-            if (window->device().connectDevice(request).outcome != ConnectSequence::Outcome::Connected) {
-                std::fprintf(stderr, "could not connect to the virtual device\n");
-                return false;
-            }
-        }
         // IN-1's equaliser page.
         QWidget *cell = window->findChild<QWidget *>(QStringLiteral("cell1101"));
         QTest::mouseClick(cell, Qt::LeftButton, {}, cell->rect().center());

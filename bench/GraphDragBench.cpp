@@ -15,6 +15,7 @@
 // echo. Run --shot under a display (e.g. Xvfb); the timing runs under any
 // platform (QT_QPA_PLATFORM=offscreen).
 
+#include "BenchWindow.h"
 #include "ShotFile.h"
 #include "SimulatorHost.h"
 
@@ -85,29 +86,9 @@ struct Bench {
                 ++commands;
         });
         host.setState(deviceState());
-        QString error;
-        if (!host.start(&error)) {
-            std::fprintf(stderr, "simulator: %s\n", qPrintable(error));
+        if (!openBenchWindow(host, image, prompts, window, connect, DeviceNumber))
             return false;
-        }
-        MainWindow::Parts parts;
-        parts.prompts = &prompts;
-        parts.backdrop = false;
-        window = std::make_unique<MainWindow>(image, parts);
-        window->move(20, 20);
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            return false;
-        if (connect) {
-            window->session().portIndex = 0;
-            ConnectRequest request;
-            request.deviceNumber = DeviceNumber;
-            request.portPath = host.portPath();
-            if (window->device().connectDevice(request).outcome != ConnectSequence::Outcome::Connected) {
-                std::fprintf(stderr, "could not connect to the virtual device\n");
-                return false;
-            }
-        } else {
+        if (!connect) {
             image = host.state().current;
             window->programReplaced(ProgramReplacement::FileOpen);
         }
