@@ -1,7 +1,7 @@
+#include "DeviceHolds.h"
 #include "DeviceWindowRig.h"
 #include "WindowDriving.h"
 
-#include "model/ProgramComparison.h"
 #include "model/ProgramImage.h"
 #include "model/ValueTables.h"
 #include "response/HandlePlacement.h"
@@ -122,7 +122,6 @@ private:
     void post(QEvent::Type type, const QPoint &at);
     // The queued mouse events acted on, their commands done.
     void settle();
-    void deviceHolds(const ProgramImage &image, const char *what);
 
     DeviceWindowRig m_rig{DeviceNumber};
 };
@@ -206,17 +205,6 @@ void TestGraphHandlesDevice::settle()
     QTRY_VERIFY(!handles().pending());
     // The edit the step made becomes a step of the history.
     QCoreApplication::processEvents();
-}
-
-void TestGraphHandlesDevice::deviceHolds(const ProgramImage &image, const char *what)
-{
-    const QList<FieldDifference> differences
-        = ProgramComparison::compare(m_rig.host().state().current, image, ProgramComparison::Scope::DeviceTransfer);
-    QStringList lines;
-    for (const FieldDifference &d : differences)
-        lines << QStringLiteral("%1: %2 / %3").arg(d.name, d.first, d.second);
-    QVERIFY2(differences.isEmpty(),
-             qPrintable(QLatin1String(what) + QLatin1String(": ") + lines.join(QLatin1String("; "))));
 }
 
 void TestGraphHandlesDevice::handlesShowOnEqualiserPagesForBandsInUse()
@@ -329,7 +317,7 @@ void TestGraphHandlesDevice::dragStepsFrequencyAndLevelAsOneUndoStep()
     QCOMPARE(bands->edit(Field::Level)->text(), Units::levelText(level) + QLatin1String("dB"));
     QCOMPARE(handles().draggedBand(), -1);
     QCOMPARE(picture()->cursor().shape(), Qt::OpenHandCursor); // still over the handle
-    deviceHolds(m_rig.image, "after the drag");
+    verifyDeviceHolds(m_rig.host().state().current, m_rig.image, "after the drag");
 
     // The whole drag is one step of the history.
     history.takeEdits();
@@ -337,7 +325,7 @@ void TestGraphHandlesDevice::dragStepsFrequencyAndLevelAsOneUndoStep()
     history.undo();
     QCOMPARE(m_rig.image, before);
     QCOMPARE(bands->edit(Field::Frequency)->text(), QString()); // the panel refreshed
-    deviceHolds(before, "after the undo");
+    verifyDeviceHolds(m_rig.host().state().current, before, "after the undo");
 }
 
 void TestGraphHandlesDevice::wheelStepsTheQ()
@@ -460,7 +448,7 @@ void TestGraphHandlesDevice::fastDragLeavesNoBacklog()
     QTest::qWait(400);
     QCOMPARE(commandsSince(m_rig.log(), sent), during);
     QCOMPARE(m_rig.image.inputBand(0, 2).freqIndex, quint8(lastStep));
-    deviceHolds(m_rig.image, "after the drag");
+    verifyDeviceHolds(m_rig.host().state().current, m_rig.image, "after the drag");
     history.takeEdits();
     QCOMPARE(history.stack().count(), steps + 1);
 }

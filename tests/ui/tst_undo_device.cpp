@@ -1,7 +1,7 @@
+#include "DeviceHolds.h"
 #include "DeviceWindowRig.h"
 #include "WindowDriving.h"
 
-#include "model/ProgramComparison.h"
 #include "model/ProgramImage.h"
 #include "ui/controls/HandCursorSlider.h"
 #include "ui/main/AbSnapshots.h"
@@ -56,7 +56,6 @@ private:
     void startConnected();
     GainPanel *openInputGain();
     void stepInputGain(GainPanel *gain, int steps);
-    void deviceHolds(const ProgramImage &image, const char *what);
 
     DeviceWindowRig m_rig{DeviceNumber};
 };
@@ -93,18 +92,6 @@ void TestUndoDevice::stepInputGain(GainPanel *gain, int steps)
     }
 }
 
-// Every field a trip through the device carries.
-void TestUndoDevice::deviceHolds(const ProgramImage &image, const char *what)
-{
-    const QList<FieldDifference> differences
-        = ProgramComparison::compare(m_rig.host().state().current, image, ProgramComparison::Scope::DeviceTransfer);
-    QStringList lines;
-    for (const FieldDifference &d : differences)
-        lines << QStringLiteral("%1: %2 / %3").arg(d.name, d.first, d.second);
-    QVERIFY2(differences.isEmpty(),
-             qPrintable(QLatin1String(what) + QLatin1String(": ") + lines.join(QLatin1String("; "))));
-}
-
 void TestUndoDevice::undoneEditsLeaveTheDeviceAsItWas()
 {
     startConnected();
@@ -122,7 +109,7 @@ void TestUndoDevice::undoneEditsLeaveTheDeviceAsItWas()
     settle();
     const ProgramImage edited = m_rig.image;
     QCOMPARE(ProgramComparison::compare(start, edited).size(), 3);
-    deviceHolds(edited, "the edits");
+    verifyDeviceHolds(m_rig.host().state().current, edited, "the edits");
 
     EditHistory &history = m_rig.window().history();
     history.takeEdits();
@@ -130,12 +117,12 @@ void TestUndoDevice::undoneEditsLeaveTheDeviceAsItWas()
     for (int i = 0; i < 3; ++i)
         history.undo();
     QCOMPARE(m_rig.image, start);
-    deviceHolds(start, "after three undos");
+    verifyDeviceHolds(m_rig.host().state().current, start, "after three undos");
 
     for (int i = 0; i < 3; ++i)
         history.redo();
     QCOMPARE(m_rig.image, edited);
-    deviceHolds(edited, "after three redos");
+    verifyDeviceHolds(m_rig.host().state().current, edited, "after three redos");
 }
 
 void TestUndoDevice::scrollRunIsUndoneByOneCommand()
@@ -156,7 +143,7 @@ void TestUndoDevice::scrollRunIsUndoneByOneCommand()
     QCOMPARE(m_rig.image, start);
     QCOMPARE(commandsReceived(m_rig.log()), before + 6);
     QVERIFY(history.lastWentByCommands());
-    deviceHolds(start, "after the undo");
+    verifyDeviceHolds(m_rig.host().state().current, start, "after the undo");
 }
 
 void TestUndoDevice::switchBringsTheDeviceToTheKeptProgram()
@@ -178,13 +165,13 @@ void TestUndoDevice::switchBringsTheDeviceToTheKeptProgram()
     QCOMPARE(m_rig.image, start);
     QVERIFY2(onDevice, qPrintable(m_rig.prompts().texts().join(QLatin1Char('\n'))));
     QCOMPARE(m_rig.window().history().lastApply().outcome, ProgramApply::Outcome::Equal);
-    deviceHolds(start, "after the switch to A");
+    verifyDeviceHolds(m_rig.host().state().current, start, "after the switch to A");
 
     QVERIFY(commands.switchTo(AbSnapshots::Slot::B));
-    deviceHolds(edited, "after the switch to B");
+    verifyDeviceHolds(m_rig.host().state().current, edited, "after the switch to B");
     m_rig.window().history().undo(); // the switch to B taken back
     QCOMPARE(m_rig.image, start);
-    deviceHolds(start, "after the switch was undone");
+    verifyDeviceHolds(m_rig.host().state().current, start, "after the switch was undone");
 }
 
 QTEST_MAIN(TestUndoDevice)

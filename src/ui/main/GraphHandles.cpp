@@ -84,16 +84,6 @@ QList<GraphHandles::Handle> GraphHandles::handles() const
     return out;
 }
 
-QImage GraphHandles::drawOn(const QImage &graph) const
-{
-    if (handles().isEmpty())
-        return graph;
-    QImage out = graph;
-    QPainter painter(&out);
-    paint(painter);
-    return out;
-}
-
 void GraphHandles::paint(QPainter &painter) const
 {
     const QList<Handle> all = handles();

@@ -56,11 +56,9 @@ public:
 
     // The handles to show now, the chosen band's last.
     QList<Handle> handles() const;
-    // The graph's picture with the handles drawn on it (unchanged when no
-    // equaliser page shows).
-    QImage drawOn(const QImage &graph) const;
-    // The same, painted with `painter` in the picture's own coordinates
-    // (580 x 224, whatever the device's pixel ratio).
+    // Paints the handles with `painter` in the graph picture's own
+    // coordinates (580 x 224, whatever the device's pixel ratio); nothing
+    // when no equaliser page shows.
     void paint(QPainter &painter) const;
 
     // The band being dragged, or -1.
